@@ -1,0 +1,6 @@
+#include "platform/Console.h"
+
+int main() {
+    nr::logInfo("nightrescue");
+    return 0;
+}

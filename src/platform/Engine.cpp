@@ -1,0 +1,261 @@
+#include "platform/Engine.h"
+
+#include "platform/Advert.h"
+#include "platform/Analytics.h"
+#include "platform/Application.h"
+#include "platform/Audio.h"
+#include "platform/Component.h"
+#include "platform/Console.h"
+#include "platform/Gui.h"
+#include "platform/Input.h"
+#include "platform/Physics.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+#include "platform/SceneManager.h"
+#include "platform/Settings.h"
+
+#include <algorithm>
+
+namespace nr {
+
+namespace {
+Engine* gCurrent = nullptr;
+enum { kUpdate = 0, kLate = 1, kFixed = 2, kGui = 3 };
+}  // namespace
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_(time_) {
+    previous_ = gCurrent;
+    gCurrent = this;
+    rng_ = 0x9E3779B97F4A7C15ull ^ (uint64_t(options_.seed) * 0xBF58476D1CE4E5B9ull);
+    if (options_.dataDir.empty()) {
+        settings_ = std::make_unique<SettingsStore>(SettingsStore::openInMemory());
+    } else {
+        settings_ = std::make_unique<SettingsStore>(options_.dataDir);
+    }
+    analytics_ = std::make_unique<Analytics>(options_.dataDir);
+    advert_ = options_.contentDir.empty() ? std::make_unique<Advert>() : std::make_unique<Advert>(options_.contentDir);
+    application_ = std::make_unique<Application>();
+    input_ = std::make_unique<Input>();
+    gui_ = std::make_unique<Gui>();
+    audio_ = std::make_unique<Audio>(options_.mute);
+    scene_ = std::make_unique<Scene>(*this, "", -1);
+    persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+    scenes_ = std::make_unique<SceneManager>(*this);
+    if (!options_.contentDir.empty()) scenes_->loadBuildList(options_.contentDir);
+}
+
+Engine::~Engine() {
+    // Scenes go first while the scheduler still knows their routines; then the scheduler forgets them.
+    scheduler_.forgetScene(*scene_);
+    scheduler_.forgetScene(*persistent_);
+    scene_->teardown();
+    persistent_->teardown();
+    scheduler_.clear();
+    scenes_.reset();
+    scene_.reset();
+    persistent_.reset();
+    gCurrent = previous_;
+}
+
+Engine& Engine::current() { return *gCurrent; }
+bool Engine::exists() { return gCurrent != nullptr; }
+
+Scene& Engine::scene() { return *scene_; }
+SettingsStore& Engine::settings() { return *settings_; }
+Analytics& Engine::analytics() { return *analytics_; }
+Advert& Engine::advert() { return *advert_; }
+Application& Engine::application() { return *application_; }
+Input& Engine::input() { return *input_; }
+Gui& Engine::gui() { return *gui_; }
+Audio& Engine::audio() { return *audio_; }
+
+void Engine::setServices(std::unique_ptr<SettingsStore> s, std::unique_ptr<Analytics> a, std::unique_ptr<Advert> ad) {
+    if (s) settings_ = std::move(s);
+    if (a) analytics_ = std::move(a);
+    if (ad) advert_ = std::move(ad);
+}
+
+void Engine::replaceActiveScene(std::unique_ptr<Scene> next) {
+    // Objects of the old scene may be destroyed this frame or already: drop what is queued for them.
+    Scene* old = scene_.get();
+    auto inOld = [old](SceneObject* o) { return o->scene() == old; };
+    destroyObjects_.erase(std::remove_if(destroyObjects_.begin(), destroyObjects_.end(), inOld), destroyObjects_.end());
+    destroyComponents_.erase(std::remove_if(destroyComponents_.begin(), destroyComponents_.end(),
+                                            [&](Component* c) { return inOld(c->object()); }),
+                             destroyComponents_.end());
+    starts_.erase(std::remove_if(starts_.begin(), starts_.end(), [&](Component* c) { return inOld(c->object()); }),
+                  starts_.end());
+    scheduler_.forgetScene(*old);
+    old->teardown();
+    scene_ = std::move(next);
+}
+
+void Engine::keepAcrossLoads(SceneObject* root) {
+    if (!root || root->persistent()) return;
+    while (root->parent()) root = root->parent();
+    if (root->scene() == persistent_.get()) return;
+    root->scene()->release(root, *persistent_);
+}
+
+void Engine::destroyLater(SceneObject* obj, float delay) {
+    if (obj->destroyed()) return;
+    if (delay > 0) scheduler_.scheduleDestroy(obj, true, delay);
+    else destroyObjects_.push_back(obj);
+}
+
+void Engine::destroyLater(Component* c, float delay) {
+    if (c->destroyed()) return;
+    if (delay > 0) {
+        scheduler_.scheduleDestroy(c, false, delay);
+    } else {
+        c->destroyQueued_ = true;
+        destroyComponents_.push_back(c);
+    }
+}
+
+void Engine::destroyNow(SceneObject* obj) {
+    if (obj->destroyed()) return;
+    std::vector<SceneObject*> sub;
+    obj->collectSubtree(sub);
+    // Disable children before parents; then destroy steps; then unhook from the tree.
+    for (auto it = sub.rbegin(); it != sub.rend(); ++it)
+        for (auto& c : (*it)->components_) {
+            if (c->running_) {
+                c->running_ = false;
+                (*it)->scene_->componentStopped(c.get());
+                c->onDisable();
+            }
+        }
+    for (auto it = sub.rbegin(); it != sub.rend(); ++it) {
+        SceneObject* o = *it;
+        for (auto& c : o->components_) {
+            if (c->destroyed_) continue;
+            scheduler_.stopAllRoutines(c.get());
+            scheduler_.cancel(c.get(), nullptr);
+            c->destroyed_ = true;
+            if (c->awoken_) c->onDestroy();
+        }
+        o->activeInHierarchy_ = false;
+        o->destroyed_ = true;
+    }
+    if (obj->parent_) {
+        auto& sib = obj->parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), obj));
+        obj->parent_ = nullptr;
+    } else {
+        obj->scene_->detachRoot(obj);
+    }
+}
+
+void Engine::destroyNow(Component* c) {
+    if (c->destroyed_) return;
+    if (c->running_) {
+        c->running_ = false;
+        c->object_->scene_->componentStopped(c);
+        c->onDisable();
+    }
+    scheduler_.stopAllRoutines(c);
+    scheduler_.cancel(c, nullptr);
+    c->destroyed_ = true;
+    if (c->awoken_) c->onDestroy();
+}
+
+void Engine::flushDestroys() {
+    for (auto& d : scheduler_.takeDueDestroys()) {
+        if (d.isObject) destroyObjects_.push_back(static_cast<SceneObject*>(d.what));
+        else destroyComponents_.push_back(static_cast<Component*>(d.what));
+    }
+    // Destroy steps may queue more destroys: loop until nothing is left, within reason.
+    for (int round = 0; round < 16 && (!destroyObjects_.empty() || !destroyComponents_.empty()); ++round) {
+        auto comps = std::move(destroyComponents_);
+        destroyComponents_.clear();
+        for (Component* c : comps) destroyNow(c);
+        auto objs = std::move(destroyObjects_);
+        destroyObjects_.clear();
+        for (SceneObject* o : objs) destroyNow(o);
+    }
+    scene_->compactPhaseLists();
+    persistent_->compactPhaseLists();
+}
+
+void Engine::runStarts() {
+    for (int round = 0; round < 16 && !starts_.empty(); ++round) {
+        std::vector<Component*> batch = std::move(starts_);
+        starts_.clear();
+        std::stable_sort(batch.begin(), batch.end(), [](const Component* a, const Component* b) {
+            int oa = a->classInfo().order, ob = b->classInfo().order;
+            return oa != ob ? oa < ob : a->sequence() < b->sequence();
+        });
+        for (Component* c : batch) {
+            c->startQueued_ = false;
+            if (c->destroyed_ || c->started_) continue;
+            if (!c->running_) continue;  // queued again when it next starts running
+            c->started_ = true;
+            c->start();
+        }
+    }
+}
+
+void Engine::runPhase(Scene& s, int phase) {
+    auto& list = s.phaseList(phase);
+    // Index loop over the entries present now: joins wait for the next frame.
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (!c->running_ || !c->started_) continue;
+        switch (phase) {
+            case kUpdate: c->update(); break;
+            case kLate: c->lateUpdate(); break;
+            case kFixed: c->fixedUpdate(); break;
+            case kGui: c->onGUI(); break;
+        }
+    }
+}
+
+void Engine::frame(double realDt) {
+    input_->beginFrame();
+    const int steps = time_.beginFrame(realDt);
+
+    Scene* scenes[2] = {persistent_.get(), scene_.get()};
+    for (Scene* s : scenes) s->mergePhaseLists();
+    runStarts();
+
+    for (int i = 0; i < steps; ++i) {
+        for (Scene* s : scenes) runPhase(*s, kFixed);
+        scene_->physics()->step(time_.fixedDeltaTime());
+        time_.completeFixedStep();
+        scene_->physics()->dispatchEvents();
+    }
+
+    for (Scene* s : scenes) runPhase(*s, kUpdate);
+    scheduler_.runDueCalls();
+    scheduler_.runDueRoutines();
+    for (Scene* s : scenes) runPhase(*s, kLate);
+
+    gui_->beginFrame();
+    for (Scene* s : scenes) runPhase(*s, kGui);
+    gui_->endFrame();
+    if (drawHook) drawHook();
+
+    flushDestroys();
+    scenes_->endOfFrame();
+}
+
+uint32_t Engine::randomU32() {
+    // splitmix64
+    uint64_t z = (rng_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return uint32_t((z ^ (z >> 31)) >> 32);
+}
+
+float Engine::randomRange(float lo, float hi) {
+    return lo + (hi - lo) * float(randomU32() >> 8) * (1.0f / 16777216.0f);
+}
+
+int Engine::randomRange(int lo, int hi) {
+    if (hi <= lo) return lo;
+    return lo + int(randomU32() % uint32_t(hi - lo));
+}
+
+}  // namespace nr

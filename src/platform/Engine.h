@@ -1,0 +1,132 @@
+#pragma once
+// The engine: one per run of the game (a scenario file is one run). It owns time, the scheduler of
+// delayed calls and routines, the scene manager and the services, and runs the frame.
+//
+// One frame, in this order and nowhere else:
+//   1. input           the input sources write this frame's axes, buttons and keys
+//   2. time            scaled and unscaled time advance; the number of physics steps due is known
+//   3. joins           components that started running since the last frame join the phase lists;
+//                      their start steps run (class order, then scene order)
+//   4. physics steps   for each due fixed step: fixedUpdate of running components, one world step,
+//                      then its trigger enter/stay/leave and collision events
+//   5. update          per-frame steps
+//   6. delayed calls   every call that is due, in due-time order
+//   7. routines        every waiting routine whose wait is over
+//   8. late update     late steps
+//   9. draw and GUI    the window draws (if any); onGUI steps record the immediate-mode GUI
+//  10. end of frame    destroys that are due run (onDisable, onDestroy); a scene change requested
+//                      during the frame happens last, so the new scene's first frame is the next one.
+
+#include "platform/Scheduler.h"
+#include "platform/Time.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nr {
+
+class Scene;
+class SceneObject;
+class Component;
+class SceneManager;
+class SettingsStore;
+class Analytics;
+class Advert;
+class Application;
+class Input;
+class Gui;
+class Audio;
+
+struct EngineOptions {
+    std::string contentDir;  // the content/ folder
+    std::string dataDir;     // resolved data directory (empty: no persistent services)
+    bool headless = true;
+    bool mute = false;
+    uint32_t seed = 1;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The engine of this run; behaviours reach every service through it.
+    static Engine& current();
+    static bool exists();
+
+    const EngineOptions& options() const { return options_; }
+    Time& time() { return time_; }
+    Scheduler& scheduler() { return scheduler_; }
+    SceneManager& scenes() { return *scenes_; }
+    /// The active scene (never null once a scene has been loaded; an empty scene before that).
+    Scene& scene();
+    /// The scene holding objects that survive scene loads.
+    Scene& persistentScene() { return *persistent_; }
+
+    SettingsStore& settings();
+    Analytics& analytics();
+    Advert& advert();
+    Application& application();
+    Input& input();
+    Gui& gui();
+    Audio& audio();
+
+    /// Runs one frame of `realDt` seconds of unscaled time.
+    void frame(double realDt);
+    /// Called between the GUI and the end of frame by a window that draws; none headless.
+    std::function<void()> drawHook;
+
+    /// Queues a destroy for the end of the frame (or after `delay` seconds of game time).
+    void destroyLater(SceneObject* obj, float delay);
+    void destroyLater(Component* c, float delay);
+    /// Marks an object to survive scene loads.
+    void keepAcrossLoads(SceneObject* root);
+
+    /// Deterministic random numbers (seeded by --seed).
+    uint32_t randomU32();
+    /// Uniform in [lo, hi).
+    float randomRange(float lo, float hi);
+    /// Uniform integer in [lo, hi) (hi exclusive), lo when hi <= lo.
+    int randomRange(int lo, int hi);
+
+    // --- engine internals -----------------------------------------------------------------------
+    void setServices(std::unique_ptr<SettingsStore> s, std::unique_ptr<Analytics> a, std::unique_ptr<Advert> ad);
+    void replaceActiveScene(std::unique_ptr<Scene> next);
+    void queueStart(Component* c) { starts_.push_back(c); }
+    void runStarts();
+    void flushDestroys();
+
+private:
+    void runPhase(Scene& s, int phase);
+    void destroyNow(SceneObject* obj);
+    void destroyNow(Component* c);
+
+    EngineOptions options_;
+    Time time_;
+    Scheduler scheduler_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<Analytics> analytics_;
+    std::unique_ptr<Advert> advert_;
+    std::unique_ptr<Application> application_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<Gui> gui_;
+    std::unique_ptr<Audio> audio_;
+    std::vector<SceneObject*> destroyObjects_;
+    std::vector<Component*> destroyComponents_;
+    std::vector<Component*> starts_;
+    uint64_t rng_;
+    Engine* previous_ = nullptr;
+};
+
+/// Shorthands for behaviours.
+inline Engine& engine() { return Engine::current(); }
+inline Time& gameTime() { return Engine::current().time(); }
+
+}  // namespace nr

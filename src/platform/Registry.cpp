@@ -1,0 +1,252 @@
+#include "platform/Registry.h"
+
+#include "platform/Console.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cstdlib>
+#include <unordered_map>
+
+namespace nr {
+
+using nlohmann::json;
+
+namespace {
+std::vector<Registry::Builder>& pendingBuilders() {
+    static std::vector<Registry::Builder> b;
+    return b;
+}
+}  // namespace
+
+bool Registry::enqueue(Builder b) {
+    pendingBuilders().push_back(b);
+    return true;
+}
+
+Registry::Registry() {
+    for (Builder b : pendingBuilders()) {
+        auto ci = std::make_unique<ClassInfo>();
+        b(*ci);
+        classes_.push_back(std::move(ci));
+    }
+    for (auto& c : classes_) {
+        if (c->baseType == std::type_index(typeid(void))) continue;
+        c->base = find(c->baseType);
+        if (!c->base) logError("registry: base class of '{}' is not registered", c->name);
+    }
+    // A class without an order of its own inherits its base's.
+    for (auto& c : classes_) {
+        for (const ClassInfo* b = c->base; b && !c->orderSet; b = b->base)
+            if (b->orderSet) c->order = b->order;
+    }
+    // Phases of a base apply to the derived class too.
+    for (auto& c : classes_)
+        for (const ClassInfo* b = c->base; b; b = b->base) c->phases |= b->phases;
+}
+
+Registry& Registry::get() {
+    static Registry r;
+    return r;
+}
+
+const ClassInfo* Registry::find(std::string_view name) const {
+    for (auto& c : classes_)
+        if (c->name == name) return c.get();
+    return nullptr;
+}
+
+const ClassInfo* Registry::find(std::type_index t) const {
+    for (auto& c : classes_)
+        if (c->type == t) return c.get();
+    return nullptr;
+}
+
+void Registry::missing(const char* type) {
+    logError("registry: class {} is not registered", type);
+    std::abort();
+}
+
+void Registry::resetSharedFields() const {
+    for (auto& c : classes_)
+        for (auto& s : c->shared) s.reset();
+}
+
+const FieldInfo* ClassInfo::field(std::string_view n) const {
+    for (const ClassInfo* c = this; c; c = c->base)
+        for (auto& f : c->fields)
+            if (f.name == n) return &f;
+    return nullptr;
+}
+
+const OpInfo* ClassInfo::op(std::string_view n) const {
+    for (const ClassInfo* c = this; c; c = c->base)
+        for (auto& o : c->ops)
+            if (o.name == n) return &o;
+    return nullptr;
+}
+
+const SharedFieldInfo* ClassInfo::sharedField(std::string_view n) const {
+    for (const ClassInfo* c = this; c; c = c->base)
+        for (auto& s : c->shared)
+            if (s.name == n) return &s;
+    return nullptr;
+}
+
+std::vector<const FieldInfo*> ClassInfo::allFields() const {
+    std::vector<const FieldInfo*> out;
+    if (base) out = base->allFields();
+    for (auto& f : fields) out.push_back(&f);
+    return out;
+}
+
+bool ClassInfo::derivesFrom(const ClassInfo& other) const {
+    for (const ClassInfo* c = this; c; c = c->base)
+        if (c == &other) return true;
+    return false;
+}
+
+const ClassInfo* OpInfo::argClass() const { return arg == ArgKind::Component ? Registry::get().find(argType) : nullptr; }
+
+std::string OpArg::describe() const {
+    struct V {
+        std::string operator()(std::monostate) const { return "(none)"; }
+        std::string operator()(int i) const { return std::to_string(i); }
+        std::string operator()(float f) const { return formatFloat(f); }
+        std::string operator()(bool b) const { return b ? "true" : "false"; }
+        std::string operator()(const std::string& s) const { return "\"" + s + "\""; }
+        std::string operator()(SceneObject* o) const { return o ? o->path() : "null"; }
+        std::string operator()(Component* c) const { return c ? c->className() + " on " + c->object()->path() : "null"; }
+    };
+    return std::visit(V{}, v);
+}
+
+// --- field loading -------------------------------------------------------------------------------
+
+namespace {
+const char* typeName(const json& j) { return j.type_name(); }
+}  // namespace
+
+bool jsonIsArray(const json& j) { return j.is_array(); }
+size_t jsonSize(const json& j) { return j.size(); }
+const json& jsonAt(const json& j, size_t i) { return j.at(i); }
+
+void fieldLoadInt(int& v, const json& j, LoadContext& ctx) {
+    if (j.is_number_integer()) {
+        v = j.get<int>();
+        return;
+    }
+    if (j.is_number_float()) {
+        double d = j.get<double>();
+        if (d == double(int(d))) {
+            v = int(d);
+            return;
+        }
+    }
+    ctx.fail(fmt::format("expected an integer, found {} {}", typeName(j), j.dump()));
+}
+
+void fieldLoadFloat(float& v, const json& j, LoadContext& ctx) {
+    if (!j.is_number()) ctx.fail(fmt::format("expected a number, found {} {}", typeName(j), j.dump()));
+    v = j.get<float>();
+}
+
+void fieldLoadBool(bool& v, const json& j, LoadContext& ctx) {
+    if (!j.is_boolean()) ctx.fail(fmt::format("expected true or false, found {} {}", typeName(j), j.dump()));
+    v = j.get<bool>();
+}
+
+void fieldLoadText(std::string& v, const json& j, LoadContext& ctx) {
+    if (!j.is_string()) ctx.fail(fmt::format("expected a text, found {} {}", typeName(j), j.dump()));
+    v = j.get<std::string>();
+}
+
+namespace {
+void loadFloats(float* out, size_t n, const json& j, LoadContext& ctx, const char* what) {
+    if (!j.is_array() || j.size() != n)
+        ctx.fail(fmt::format("expected {} as a list of {} numbers, found {}", what, n, j.dump()));
+    for (size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) ctx.fail(fmt::format("expected {} as a list of {} numbers, found {}", what, n, j.dump()));
+        out[i] = j[i].get<float>();
+    }
+}
+}  // namespace
+
+void fieldLoadVec2(Vec2& v, const json& j, LoadContext& ctx) {
+    float f[2];
+    loadFloats(f, 2, j, ctx, "a vector");
+    v = {f[0], f[1]};
+}
+
+void fieldLoadVec3(Vec3& v, const json& j, LoadContext& ctx) {
+    float f[3];
+    loadFloats(f, 3, j, ctx, "a vector");
+    v = {f[0], f[1], f[2]};
+}
+
+void fieldLoadColor(Color& v, const json& j, LoadContext& ctx) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+            unsigned long x = std::strtoul(s.c_str() + 1, nullptr, 16);
+            bool alpha = s.size() == 9;
+            if (!alpha) x = (x << 8) | 0xFF;
+            v = {float((x >> 24) & 0xFF) / 255.0f, float((x >> 16) & 0xFF) / 255.0f, float((x >> 8) & 0xFF) / 255.0f,
+                 float(x & 0xFF) / 255.0f};
+            return;
+        }
+        ctx.fail(fmt::format("expected a colour \"#RRGGBB\" or [r, g, b, a], found {}", j.dump()));
+    }
+    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        float f[4] = {1, 1, 1, 1};
+        loadFloats(f, j.size(), j, ctx, "a colour");
+        v = {f[0], f[1], f[2], f[3]};
+        return;
+    }
+    ctx.fail(fmt::format("expected a colour \"#RRGGBB\" or [r, g, b, a], found {}", j.dump()));
+}
+
+void fieldLoadObject(SceneObject*& v, const json& j, LoadContext& ctx) {
+    v = nullptr;
+    if (j.is_null()) return;
+    ctx.objectRef(j, [&v](SceneObject* o) { v = o; });
+}
+
+void fieldLoadComponent(const ClassInfo& cls, std::function<void(Component*)> set, const json& j, LoadContext& ctx) {
+    set(nullptr);
+    if (j.is_null()) return;
+    ctx.componentRef(j, cls, std::move(set));
+}
+
+// --- text ----------------------------------------------------------------------------------------
+
+std::string formatFloat(float f) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, r.ptr);
+}
+
+std::optional<int> parseInt(std::string_view s) {
+    int v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || s.empty()) return std::nullopt;
+    return v;
+}
+
+std::optional<float> parseFloat(std::string_view s) {
+    std::string t(s);
+    if (t.empty()) return std::nullopt;
+    char* end = nullptr;
+    float v = std::strtof(t.c_str(), &end);
+    if (end != t.c_str() + t.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<bool> parseBool(std::string_view s) {
+    if (s == "true" || s == "1") return true;
+    if (s == "false" || s == "0") return false;
+    return std::nullopt;
+}
+
+}  // namespace nr

@@ -1,0 +1,79 @@
+#pragma once
+// One scene at a time: loads by name or build index, at the end of the frame or in the background
+// with progress and an allow-activation switch.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nr {
+
+class Engine;
+class Scene;
+
+struct BuildEntry {
+    std::string name;
+    std::string file;  // path relative to content/scenes/
+};
+
+/// A background load. Progress runs from 0 to 0.9 while the scene is built, holds at 0.9 until
+/// activation is allowed, and the operation is done once the new scene has replaced the old.
+class LoadOperation {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    bool failed() const { return failed_; }
+    const std::string& error() const { return error_; }
+    bool allowSceneActivation = true;
+    const std::string& sceneName() const { return name_; }
+
+private:
+    friend class SceneManager;
+    struct Build;
+    float progress_ = 0;
+    bool done_ = false;
+    bool failed_ = false;
+    std::string error_;
+    std::string name_;
+    int index_ = -1;
+    std::shared_ptr<Build> build_;
+};
+
+class SceneManager {
+public:
+    explicit SceneManager(Engine& engine);
+    ~SceneManager();
+
+    /// Reads the build list (content/scenes/build.json). False, with a console error, when it cannot.
+    bool loadBuildList(const std::string& contentDir);
+    const std::vector<BuildEntry>& buildList() const { return build_; }
+    /// Build index of a scene name; -1 when it is not in the build list.
+    int indexOf(std::string_view name) const;
+
+    /// Requests a scene change at the end of this frame. An unknown name or index logs an error and
+    /// keeps the current scene; returns false then.
+    bool loadScene(std::string_view name);
+    bool loadScene(int buildIndex);
+    /// Loads in the background; nullptr (with a console error) when the scene is not in the build list.
+    std::shared_ptr<LoadOperation> loadSceneAsync(std::string_view name);
+    std::shared_ptr<LoadOperation> loadSceneAsync(int buildIndex);
+
+    /// Loads and activates a scene now, outside the frame (boot, scenarios, tests). False on error.
+    bool loadSceneNow(std::string_view name);
+
+    const std::string& activeSceneName() const;
+    int activeSceneIndex() const;
+
+    /// Frame step 10: advances background loads and performs a requested change.
+    void endOfFrame();
+
+private:
+    Engine& engine_;
+    std::string contentDir_;
+    std::vector<BuildEntry> build_;
+    int requested_ = -1;
+    std::vector<std::shared_ptr<LoadOperation>> async_;
+};
+
+}  // namespace nr

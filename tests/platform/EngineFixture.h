@@ -1,0 +1,29 @@
+#pragma once
+// A headless engine stepped at a fixed frame time, with an empty scene built in code.
+
+#include "platform/Engine.h"
+#include "platform/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace nr::test {
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { engine = std::make_unique<Engine>(EngineOptions{}); }
+    void TearDown() override { engine.reset(); }
+
+    Scene& scene() { return engine->scene(); }
+    /// Runs n frames of dt seconds.
+    void frames(int n, double dt = 1.0 / 60.0) {
+        for (int i = 0; i < n; ++i) engine->frame(dt);
+    }
+    /// Runs frames until `seconds` of unscaled time have passed.
+    void runFor(double seconds, double dt = 1.0 / 60.0) { frames(int(seconds / dt + 0.5), dt); }
+
+    std::unique_ptr<Engine> engine;
+};
+
+}  // namespace nr::test

@@ -1,0 +1,330 @@
+#include "platform/Console.h"
+#include "platform/Settings.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace nr {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "nr-settings-XXXXXX").string();
+        if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = t;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
+
+private:
+    std::string path_;
+};
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string garbage(size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    for (auto& c : s) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+    return s;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    // Console lines written since the test began.
+    std::vector<std::string> newLines() const {
+        std::vector<std::string> out;
+        for (size_t i = mark_; i < console().lines().size(); ++i) out.push_back(console().lines()[i].text);
+        return out;
+    }
+    int linesContaining(const std::string& text) const {
+        auto lines = newLines();
+        return int(std::count_if(lines.begin(), lines.end(),
+                                 [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    }
+    // Moved-aside stores in the data directory, companions (-wal, -shm) left out.
+    std::vector<std::string> damagedCopies() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            std::string name = e.path().filename().string();
+            if (name.find(".damaged-") == std::string::npos) continue;
+            if (name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal")) continue;
+            out.push_back(e.path().string());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    TempDir dir;
+
+private:
+    size_t mark_ = console().lines().size();
+};
+
+TEST_F(SettingsStoreTest, MissingKeyReadsZero) {
+    SettingsStore store(dir.path());
+    EXPECT_EQ(store.getInt("levels"), 0);
+    store.setInt("Coins", 5);
+    EXPECT_EQ(store.getInt("levels"), 0);
+    EXPECT_EQ(store.getInt("coins"), 0) << "keys are case-sensitive";
+    SettingsStore memory = SettingsStore::openInMemory();
+    EXPECT_EQ(memory.getInt("levels"), 0);
+}
+
+TEST_F(SettingsStoreTest, KeysAndValuesRoundTripAndListSortsByKey) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"Coins", 15000},
+        {"", -1},
+        {"with blank", INT_MIN},
+        {"x'); DROP TABLE settings; --", INT_MAX},
+        {"\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87", 7},
+        {std::string("nul\0byte", 8), 42},
+        {"Charactor1", 1},
+    };
+    {
+        SettingsStore store(dir.path());
+        ASSERT_FALSE(store.inMemory());
+        EXPECT_EQ(store.path(), dir.file("settings.db"));
+        for (const auto& [k, v] : cases) EXPECT_TRUE(store.setInt(k, v));
+        store.setInt("Coins", 14999);  // overwrite, not a second row
+    }
+    SettingsStore store(dir.path());
+    auto expected = cases;
+    expected[0].second = 14999;
+    for (const auto& [k, v] : expected) EXPECT_EQ(store.getInt(k), v) << k;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(store.list(), expected);
+}
+
+TEST_F(SettingsStoreTest, ResetDeletesEveryKeyDurably) {
+    {
+        SettingsStore store(dir.path());
+        store.setInt("levels", 3);
+        store.setInt("Coins", 100);
+        EXPECT_TRUE(store.reset());
+        EXPECT_TRUE(store.list().empty());
+        EXPECT_EQ(store.getInt("levels"), 0);
+    }
+    SettingsStore store(dir.path());
+    EXPECT_TRUE(store.list().empty());
+    store.setInt("sound", 1);
+    EXPECT_EQ(store.getInt("sound"), 1);
+}
+
+// A write is on disk when setInt returns: a process killed right after it, with no chance to close
+// the store or checkpoint, loses nothing.
+TEST_F(SettingsStoreTest, WriteSurvivesTheWriterBeingKilled) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        SettingsStore store(dir.path());
+        bool ok = store.setInt("levels", 5) && store.setInt("Clevels", 4);
+        if (!ok) _exit(1);
+        raise(SIGKILL);
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed before its kill";
+
+    SettingsStore store(dir.path());
+    EXPECT_EQ(store.getInt("levels"), 5);
+    EXPECT_EQ(store.getInt("Clevels"), 4);
+    EXPECT_TRUE(damagedCopies().empty());
+}
+
+// Both children create the store at the same moment and then write in turns as they please.
+TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
+    constexpr int kWrites = 300;
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            close(gate[1]);
+            char byte;
+            (void)!read(gate[0], &byte, 1);  // returns when the parent closes its end
+            SettingsStore store(dir.path());
+            if (store.inMemory()) _exit(3);
+            for (int i = 0; i < kWrites; ++i) {
+                std::string key = "p" + std::to_string(c) + "_" + std::to_string(i);
+                if (!store.setInt(key, i * 10 + c)) _exit(1);
+                if (store.getInt(key) != i * 10 + c) _exit(2);
+            }
+            _exit(0);
+        }
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    }
+
+    SettingsStore store(dir.path());
+    ASSERT_FALSE(store.inMemory());
+    EXPECT_TRUE(damagedCopies().empty());
+    auto all = store.list();
+    EXPECT_EQ(all.size(), size_t(2 * kWrites));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(store.getInt("p" + std::to_string(c) + "_" + std::to_string(i)), i * 10 + c);
+}
+
+struct Damage {
+    const char* name;
+    // Damages the store at path in dir; returns the bytes expected in the moved copy.
+    std::string (*apply)(const std::string& path);
+    bool staleLog = false;  // apply also left a write-ahead log that must travel with the store
+};
+
+std::string garbageFile(const std::string& path) {
+    std::string bytes = garbage(4096, 7);
+    writeBytes(path, bytes);
+    writeBytes(path + "-wal", "stale log");
+    return bytes;
+}
+
+// A real store whose table pages were overwritten: the header is fine, only the check can tell.
+std::string damagedPages(const std::string& path) {
+    {
+        SettingsStore store(fs::path(path).parent_path().string());
+        for (int i = 0; i < 400; ++i) store.setInt("key number " + std::to_string(i), i);
+    }
+    std::string bytes = readBytes(path);
+    if (bytes.size() < 3 * 4096) throw std::runtime_error("store smaller than expected");
+    bytes.replace(4096, 2 * 4096, garbage(2 * 4096, 3));
+    writeBytes(path, bytes);
+    return bytes;
+}
+
+// Another program's database that happens to have a "settings" table of its own.
+std::string foreignDatabase(const std::string& path) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(db, "CREATE TABLE settings (name TEXT); INSERT INTO settings VALUES ('x');", nullptr,
+                           nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    if (!ok) throw std::runtime_error("cannot build the foreign database");
+    return readBytes(path);
+}
+
+std::string directoryInTheWay(const std::string& path) {
+    fs::create_directory(path);
+    writeBytes(path + "/inside", "kept");
+    return "";
+}
+
+class DamagedStoreTest : public SettingsStoreTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedStoreTest, IsMovedAsideNamedAndReplacedByAFreshStore) {
+    const std::string file = dir.file("settings.db");
+    const std::string original = GetParam().apply(file);
+
+    SettingsStore store(dir.path());
+    ASSERT_FALSE(store.inMemory());
+
+    auto copies = damagedCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    const std::string& copy = copies[0];
+    EXPECT_TRUE(fs::path(copy).is_absolute());
+    EXPECT_EQ(fs::path(copy).filename().string().rfind("settings.db.damaged-", 0), 0u) << copy;
+    EXPECT_EQ(linesContaining(copy), 1) << "one console line names the new place";
+    if (fs::is_directory(copy)) {
+        EXPECT_EQ(readBytes(copy + "/inside"), "kept");
+    } else {
+        EXPECT_TRUE(readBytes(copy) == original) << "the moved copy was changed";
+    }
+    if (GetParam().staleLog) {
+        EXPECT_EQ(readBytes(copy + "-wal"), "stale log");
+        EXPECT_TRUE(readBytes(file + "-wal") != "stale log");
+    }
+
+    EXPECT_EQ(store.getInt("levels"), 0);
+    EXPECT_EQ(store.getInt("key number 5"), 0);
+    EXPECT_TRUE(store.setInt("levels", 2));
+    SettingsStore again(dir.path());
+    EXPECT_EQ(again.getInt("levels"), 2);
+    EXPECT_EQ(damagedCopies().size(), 1u) << "the fresh store is healthy";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStoreTest,
+                         ::testing::Values(Damage{"Garbage", garbageFile, true}, Damage{"DamagedPages", damagedPages},
+                                           Damage{"ForeignDatabase", foreignDatabase},
+                                           Damage{"Directory", directoryInTheWay}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, EachDamagedStoreKeepsItsOwnCopy) {
+    const std::string file = dir.file("settings.db");
+    writeBytes(file, garbage(2048, 1));
+    { SettingsStore store(dir.path()); }
+    writeBytes(file, garbage(2048, 2));
+    { SettingsStore store(dir.path()); }
+
+    auto copies = damagedCopies();
+    ASSERT_EQ(copies.size(), 2u);
+    std::vector<std::string> contents = {readBytes(copies[0]), readBytes(copies[1])};
+    std::sort(contents.begin(), contents.end());
+    std::vector<std::string> expected = {garbage(2048, 1), garbage(2048, 2)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(contents == expected) << "each copy keeps the bytes of its own damaged store";
+}
+
+TEST_F(SettingsStoreTest, UnusableDataDirFallsBackToMemory) {
+    const std::string notADir = dir.file("plain-file");
+    writeBytes(notADir, "not a directory");
+    for (const std::string& dataDir : {notADir, std::string()}) {
+        SCOPED_TRACE(dataDir);
+        SettingsStore store(dataDir);
+        EXPECT_TRUE(store.inMemory());
+        EXPECT_TRUE(store.path().empty());
+        EXPECT_TRUE(store.setInt("levels", 1));
+        EXPECT_EQ(store.getInt("levels"), 1);
+    }
+    EXPECT_GE(linesContaining("kept in memory only"), 2);
+    EXPECT_EQ(readBytes(notADir), "not a directory");
+    EXPECT_TRUE(damagedCopies().empty());
+}
+
+TEST_F(SettingsStoreTest, InMemoryStoresAreSeparate) {
+    SettingsStore a = SettingsStore::openInMemory();
+    SettingsStore b = SettingsStore::openInMemory();
+    EXPECT_TRUE(a.inMemory());
+    a.setInt("Coins", 3);
+    EXPECT_EQ(a.getInt("Coins"), 3);
+    EXPECT_EQ(b.getInt("Coins"), 0);
+    SettingsStore moved = std::move(a);
+    EXPECT_EQ(moved.getInt("Coins"), 3);
+}
+
+}  // namespace
+}  // namespace nr
