@@ -31,10 +31,11 @@ void Component::setEnabled(bool e) {
 }
 
 Component::PendingOp& Component::pendingFor(const OpInfo* op) {
-    for (auto& p : pendingOps_)
+    auto& ops = extras().pendingOps;
+    for (auto& p : ops)
         if (p.op == op) return p;
-    pendingOps_.push_back({op, 0, 0});
-    return pendingOps_.back();
+    ops.push_back({op, 0, 0});
+    return ops.back();
 }
 
 namespace {
@@ -110,7 +111,7 @@ void Component::startCoroutine(std::string_view name, Routine routine) {
 void Component::stopCoroutine(std::string_view name) { Engine::current().scheduler().stopRoutine(this, name); }
 
 void Component::stopAllCoroutines() {
-    if (!routines_.empty()) Engine::current().scheduler().stopAllRoutines(this);
+    if (extras_ && !extras_->routines.empty()) Engine::current().scheduler().stopAllRoutines(this);
 }
 
 int Component::runningCoroutines() const { return Engine::current().scheduler().routineCount(this); }

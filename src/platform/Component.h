@@ -15,6 +15,7 @@
 #include "platform/Routine.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,10 @@ public:
     virtual ~Component();
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
+
+    // Components come from size-class pools, so the ones walked together each frame sit together in memory.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
 
     SceneObject* object() const { return object_; }
     const ClassInfo& classInfo() const { return *class_; }
@@ -105,19 +110,28 @@ private:
     };
     PendingOp& pendingFor(const OpInfo* op);
 
-    SceneObject* object_ = nullptr;
-    const ClassInfo* class_ = nullptr;
-    uint64_t sequence_ = 0;
-    bool enabled_ = true;
+    // Hot flags first, next to the vtable pointer: the per-frame walk reads nothing else.
     bool running_ = false;
-    bool awoken_ = false;
     bool started_ = false;
+    bool enabled_ = true;
+    bool awoken_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
     bool destroyQueued_ = false;
     uint8_t phaseMask_ = 0;  // which per-frame phase lists hold this component
-    std::vector<PendingOp> pendingOps_;
-    std::vector<uint32_t> routines_;  // routine slots owned by this component
+    SceneObject* object_ = nullptr;
+    const ClassInfo* class_ = nullptr;
+    // Bookkeeping that most components never need lives out of line, keeping the per-frame data small.
+    struct Extras {
+        std::vector<PendingOp> pendingOps;
+        std::vector<uint32_t> routines;  // routine slots owned by this component
+    };
+    Extras& extras() {
+        if (!extras_) extras_ = std::make_unique<Extras>();
+        return *extras_;
+    }
+    std::unique_ptr<Extras> extras_;
+    uint64_t sequence_ = 0;
 };
 
 /// Base class of the game's behaviours (a component with the usual conveniences).

@@ -19,13 +19,12 @@
 namespace nr {
 
 namespace {
-Engine* gCurrent = nullptr;
 enum { kUpdate = 0, kLate = 1, kFixed = 2, kGui = 3 };
 }  // namespace
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_(time_) {
-    previous_ = gCurrent;
-    gCurrent = this;
+    previous_ = current_;
+    current_ = this;
     rng_ = 0x9E3779B97F4A7C15ull ^ (uint64_t(options_.seed) * 0xBF58476D1CE4E5B9ull);
     if (options_.dataDir.empty()) {
         settings_ = std::make_unique<SettingsStore>(SettingsStore::openInMemory());
@@ -54,11 +53,9 @@ Engine::~Engine() {
     scenes_.reset();
     scene_.reset();
     persistent_.reset();
-    gCurrent = previous_;
+    current_ = previous_;
 }
 
-Engine& Engine::current() { return *gCurrent; }
-bool Engine::exists() { return gCurrent != nullptr; }
 
 Scene& Engine::scene() { return *scene_; }
 SettingsStore& Engine::settings() { return *settings_; }
@@ -196,19 +193,26 @@ void Engine::runStarts() {
     }
 }
 
-void Engine::runPhase(Scene& s, int phase) {
-    auto& list = s.phaseList(phase);
+template <void (Component::*Step)()>
+void Engine::runList(std::vector<Component*>& list) {
     // Index loop over the entries present now: joins wait for the next frame.
     const size_t n = list.size();
+    Component* const* items = list.data();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!c->running_ || !c->started_) continue;
-        switch (phase) {
-            case kUpdate: c->update(); break;
-            case kLate: c->lateUpdate(); break;
-            case kFixed: c->fixedUpdate(); break;
-            case kGui: c->onGUI(); break;
-        }
+        Component* c = items[i];
+        if (c->running_ && c->started_) (c->*Step)();
+        items = list.data();  // a step may not grow this list, but stay correct if it ever does
+    }
+}
+
+void Engine::runPhase(Scene& s, int phase) {
+    auto& list = s.phaseList(phase);
+    if (list.empty()) return;
+    switch (phase) {
+        case kUpdate: runList<&Component::update>(list); break;
+        case kLate: runList<&Component::lateUpdate>(list); break;
+        case kFixed: runList<&Component::fixedUpdate>(list); break;
+        case kGui: runList<&Component::onGUI>(list); break;
     }
 }
 

@@ -55,8 +55,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     /// The engine of this run; behaviours reach every service through it.
-    static Engine& current();
-    static bool exists();
+    static Engine& current() { return *current_; }
+    static bool exists() { return current_ != nullptr; }
 
     const EngineOptions& options() const { return options_; }
     Time& time() { return time_; }
@@ -102,6 +102,8 @@ public:
 
 private:
     void runPhase(Scene& s, int phase);
+    template <void (Component::*Step)()>
+    static void runList(std::vector<Component*>& list);
     void destroyNow(SceneObject* obj);
     void destroyNow(Component* c);
 
@@ -123,6 +125,7 @@ private:
     std::vector<Component*> starts_;
     uint64_t rng_;
     Engine* previous_ = nullptr;
+    static inline Engine* current_ = nullptr;
 };
 
 /// Shorthands for behaviours.

@@ -31,7 +31,8 @@ void Scheduler::schedule(Component* target, const OpInfo* op, double delay, doub
 }
 
 void Scheduler::cancel(Component* target, const OpInfo* op) {
-    for (auto& p : target->pendingOps_) {
+    if (!target->extras_) return;
+    for (auto& p : target->extras_->pendingOps) {
         if (op && p.op != op) continue;
         ++p.generation;
         p.pending = 0;
@@ -39,7 +40,8 @@ void Scheduler::cancel(Component* target, const OpInfo* op) {
 }
 
 bool Scheduler::pending(const Component* target, const OpInfo* op) const {
-    for (auto& p : target->pendingOps_)
+    if (!target->extras_) return false;
+    for (auto& p : target->extras_->pendingOps)
         if (p.op == op) return p.pending > 0;
     return false;
 }
@@ -111,7 +113,7 @@ void Scheduler::startRoutine(Component* owner, std::string_view name, Routine r)
     slot.owner = owner;
     slot.name.assign(name);
     slot.state = SlotState::Waiting;
-    owner->routines_.push_back(s);
+    owner->extras().routines.push_back(s);
     ++liveRoutines_;
     resume(s);
 }
@@ -160,7 +162,7 @@ void Scheduler::park(uint32_t s) {
 }
 
 void Scheduler::detachFromOwner(uint32_t s) {
-    auto& list = slots_[s].owner->routines_;
+    auto& list = slots_[s].owner->extras().routines;
     auto it = std::find(list.begin(), list.end(), s);
     if (it != list.end()) {
         *it = list.back();
@@ -183,7 +185,8 @@ void Scheduler::release(uint32_t s) {
 }
 
 void Scheduler::stopRoutine(Component* owner, std::string_view name) {
-    std::vector<uint32_t> mine = owner->routines_;
+    if (!owner->extras_) return;
+    std::vector<uint32_t> mine = owner->extras_->routines;
     for (uint32_t s : mine) {
         if (slots_[s].name != name) continue;
         if (slots_[s].state == SlotState::Running) slots_[s].state = SlotState::Stopped;
@@ -192,7 +195,8 @@ void Scheduler::stopRoutine(Component* owner, std::string_view name) {
 }
 
 void Scheduler::stopAllRoutines(Component* owner) {
-    std::vector<uint32_t> mine = owner->routines_;
+    if (!owner->extras_) return;
+    std::vector<uint32_t> mine = owner->extras_->routines;
     for (uint32_t s : mine) {
         if (slots_[s].state == SlotState::Running) slots_[s].state = SlotState::Stopped;
         else if (slots_[s].state == SlotState::Waiting) release(s);
@@ -201,7 +205,8 @@ void Scheduler::stopAllRoutines(Component* owner) {
 
 int Scheduler::routineCount(const Component* owner) const {
     int n = 0;
-    for (uint32_t s : owner->routines_)
+    if (!owner->extras_) return 0;
+    for (uint32_t s : owner->extras_->routines)
         if (slots_[s].state == SlotState::Waiting || slots_[s].state == SlotState::Running) ++n;
     return n;
 }

@@ -22,7 +22,7 @@ int Time::beginFrame(double realDt) {
     int64_t behind = gameUs_ - fixedUs_;
     int steps = int(behind / kFixedStepUs);
     if (steps > kMaxFixedStepsPerFrame) {
-        fixedUs_ = gameUs_ - int64_t(kMaxFixedStepsPerFrame) * kFixedStepUs;
+        fixedUs_ += int64_t(steps - kMaxFixedStepsPerFrame) * kFixedStepUs;  // stays on the step grid
         steps = kMaxFixedStepsPerFrame;
     }
     return std::max(steps, 0);

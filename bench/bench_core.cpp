@@ -1,0 +1,164 @@
+// The engine's own overhead: per-frame steps, an empty frame, delayed calls and routines, each beside
+// the plain loop that shows the limit.
+
+#include "platform/Console.h"
+#include "platform/Engine.h"
+#include "platform/Registry.h"
+#include "platform/Scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+// The baseline: the same work through a virtual call over a vector of pointers. Two implementations with
+// external linkage, so that the compiler cannot turn the virtual call into a direct one.
+struct PlainBase {
+    virtual ~PlainBase() = default;
+    virtual void update(float dt) = 0;
+};
+struct PlainTicker : PlainBase {
+    float v = 0;
+    void update(float dt) override;
+};
+struct PlainOther : PlainBase {
+    double v = 0;
+    void update(float dt) override;
+};
+void PlainTicker::update(float dt) { v += dt; }
+void PlainOther::update(float dt) { v -= dt; }
+
+namespace nr::bench {
+namespace {
+
+struct Ticker : Behaviour {
+    float v = 0;
+    void update() override { v += gameTime().deltaTime(); }
+};
+
+struct Waiter : Behaviour {
+    int fired = 0;
+    void Fire() { ++fired; }
+    Routine Loop() {
+        for (;;) {
+            co_await wait(1.0);
+            ++fired;
+        }
+    }
+};
+
+constexpr double kDt = 1.0 / 60.0;
+
+std::unique_ptr<Engine> quietEngine() {
+    console().setEcho(false);
+    return std::make_unique<Engine>(EngineOptions{});
+}
+
+}  // namespace
+}  // namespace nr::bench
+
+using nr::bench::Ticker;
+using nr::bench::Waiter;
+NR_REGISTER(Ticker, c) { c.field("v", &Ticker::v); }
+NR_REGISTER(Waiter, c) {
+    c.op("Fire", &Waiter::Fire);
+    c.op("Loop", &Waiter::Loop);
+}
+
+namespace nr::bench {
+namespace {
+
+void BM_Behaviours10k_Trivial(benchmark::State& state) {
+    auto engine = quietEngine();
+    for (int i = 0; i < 10000; ++i) engine->scene().createObject("T")->addComponent<Ticker>();
+    engine->frame(kDt);
+    for (auto _ : state) engine->frame(kDt);
+    state.counters["target_us"] = 50;
+}
+BENCHMARK(BM_Behaviours10k_Trivial)->Unit(benchmark::kMicrosecond);
+
+void BM_Behaviours10k_Baseline(benchmark::State& state) {
+    std::vector<std::unique_ptr<PlainBase>> owned;
+    std::vector<PlainBase*> list;
+    for (int i = 0; i < 10000; ++i) {
+        if (i == 9999) owned.push_back(std::make_unique<PlainOther>());
+        else owned.push_back(std::make_unique<PlainTicker>());
+        list.push_back(owned.back().get());
+    }
+    benchmark::DoNotOptimize(list.data());
+    float dt = float(kDt);
+    for (auto _ : state) {
+        for (PlainBase* p : list) p->update(dt);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Behaviours10k_Baseline)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyFrame(benchmark::State& state) {
+    auto engine = quietEngine();
+    engine->frame(kDt);
+    for (auto _ : state) engine->frame(kDt);
+    state.counters["target_us"] = 5;
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_DelayedCalls_Schedule100k(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto engine = quietEngine();
+        std::vector<Waiter*> waiters;
+        for (int i = 0; i < 1000; ++i) waiters.push_back(engine->scene().createObject("W")->addComponent<Waiter>());
+        uint32_t r = 12345;
+        state.ResumeTiming();
+        for (int i = 0; i < 100000; ++i) {
+            r = r * 1664525u + 1013904223u;
+            waiters[size_t(i) % waiters.size()]->invoke("Fire", float(r >> 8) * (10.0f / 16777216.0f));
+        }
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["ns_each"] = benchmark::Counter(100000, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+    state.counters["target_ns_each"] = 150;
+}
+BENCHMARK(BM_DelayedCalls_Schedule100k)->Unit(benchmark::kMillisecond);
+
+// 100,000 pending calls spread over 10 s of game time, advanced so that 1,000 fall due in each frame.
+void BM_DelayedCalls_Fire1000(benchmark::State& state) {
+    auto engine = quietEngine();
+    std::vector<Waiter*> waiters;
+    for (int i = 0; i < 1000; ++i) waiters.push_back(engine->scene().createObject("W")->addComponent<Waiter>());
+    const double frameDt = 0.1;  // 100,000 calls over 10 s: 1,000 per 0.1 s frame
+    auto refill = [&] {
+        for (int i = 0; i < 100000; ++i)
+            waiters[size_t(i) % waiters.size()]->invoke("Fire", float((i % 100000) * 1e-4 + 1e-5));
+    };
+    refill();
+    engine->frame(1e-6);
+    int frame = 0;
+    for (auto _ : state) {
+        engine->frame(frameDt);
+        if (++frame == 99) {
+            state.PauseTiming();
+            engine->frame(1.0);
+            refill();
+            frame = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["target_us"] = 150;
+}
+BENCHMARK(BM_DelayedCalls_Fire1000)->Unit(benchmark::kMicrosecond)->Iterations(990);
+
+void BM_Routines10k_Wait1s(benchmark::State& state) {
+    auto engine = quietEngine();
+    for (int i = 0; i < 10000; ++i) engine->scene().createObject("R")->addComponent<Waiter>()->startCoroutine("Loop");
+    engine->frame(kDt);
+    for (auto _ : state) engine->frame(kDt);
+    state.counters["target_us"] = 100;
+}
+BENCHMARK(BM_Routines10k_Wait1s)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+}  // namespace
+}  // namespace nr::bench

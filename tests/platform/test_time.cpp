@@ -1,0 +1,199 @@
+#include "EngineFixture.h"
+
+#include "platform/Console.h"
+#include "platform/Registry.h"
+
+#include <string>
+#include <vector>
+
+namespace nr::test {
+namespace {
+
+struct Timed : Behaviour {
+    std::vector<double> fired;  // game time of each call
+    std::vector<std::string> steps;
+    int ticks = 0;
+    int fixedSteps = 0;
+    void fixedUpdate() override { ++fixedSteps; }
+    void Fire() { fired.push_back(gameTime().time()); }
+    void Tick() { ++ticks; }
+    void HideSelf() {
+        object()->setActive(false);
+        invoke("Fire", 1.0f);
+    }
+    Routine Steps() {
+        steps.push_back("begin");
+        co_await wait(1.0);
+        steps.push_back("after 1 s");
+        co_await wait(0);
+        steps.push_back("next frame");
+        co_await waitRealtime(0.5);
+        steps.push_back("after 0.5 s real");
+    }
+    Routine Loop() {
+        for (;;) {
+            co_await wait(1.0);
+            ++ticks;
+        }
+    }
+};
+
+}  // namespace
+}  // namespace nr::test
+
+using nr::test::Timed;
+NR_REGISTER(Timed, c) {
+    c.op("Fire", &Timed::Fire);
+    c.op("Tick", &Timed::Tick);
+    c.op("HideSelf", &Timed::HideSelf);
+    c.op("Steps", &Timed::Steps);
+    c.op("Loop", &Timed::Loop);
+}
+
+namespace nr::test {
+
+class TimeTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        obj = scene().createObject("Timer");
+        t = obj->addComponent<Timed>();
+        frames(1);
+    }
+    SceneObject* obj = nullptr;
+    Timed* t = nullptr;
+};
+
+// A delayed call fires on the first frame at or after its due time, counted in game time, whatever the
+// time scale.
+TEST_F(TimeTest, DelayedCallFollowsTimeScale) {
+    struct Case {
+        float scale;
+        double realSeconds;
+        size_t expectCalls;
+    };
+    for (Case c : {Case{1.0f, 0.98, 0}, Case{1.0f, 1.02, 1}, Case{0.5f, 1.98, 0}, Case{0.5f, 2.02, 1},
+                   Case{0.0f, 30.0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " after " << c.realSeconds << " s");
+        t->fired.clear();
+        t->cancelInvoke();
+        engine->time().setTimeScale(c.scale);
+        t->invoke("Fire", 1.0f);
+        EXPECT_TRUE(t->isInvoking("Fire"));
+        runFor(c.realSeconds);
+        EXPECT_EQ(t->fired.size(), c.expectCalls);
+        EXPECT_EQ(t->isInvoking("Fire"), c.expectCalls == 0);
+    }
+}
+
+TEST_F(TimeTest, RepeatingCallKeepsItsPeriodAndCancelStopsIt) {
+    t->invokeRepeating("Tick", 0.5f, 0.25f);
+    runFor(1.51);  // 0.5, 0.75, 1.0, 1.25, 1.5
+    EXPECT_EQ(t->ticks, 5);
+    t->cancelInvoke("Tick");
+    EXPECT_FALSE(t->isInvoking("Tick"));
+    runFor(1.0);
+    EXPECT_EQ(t->ticks, 5);
+}
+
+TEST_F(TimeTest, UnknownOperationDoesNothingButOneDebugLine) {
+    size_t before = console().lines().size();
+    t->invoke("NoSuchThing", 0.1f);
+    EXPECT_FALSE(t->startCoroutine("NoSuchThing"));
+    runFor(0.5);
+    ASSERT_GE(console().lines().size(), before + 2);
+    EXPECT_EQ(console().lines()[before].level, LogLevel::Debug);
+}
+
+TEST_F(TimeTest, RoutineWaitsInGameTimeAndWaitZeroResumesNextFrame) {
+    struct Case {
+        float scale;
+        double realToFirstStep;
+    };
+    for (Case c : {Case{1.0f, 1.0}, Case{0.5f, 2.0}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+        t->steps.clear();
+        engine->time().setTimeScale(c.scale);
+        ASSERT_TRUE(t->startCoroutine("Steps"));
+        EXPECT_EQ(t->steps, (std::vector<std::string>{"begin"}));  // synchronous up to the first wait
+        runFor(c.realToFirstStep - 0.05);
+        EXPECT_EQ(t->steps.size(), 1u);
+        runFor(0.1);
+        ASSERT_GE(t->steps.size(), 2u);
+        EXPECT_EQ(t->steps[1], "after 1 s");
+        size_t n = t->steps.size();
+        if (n == 2) frames(1);
+        EXPECT_EQ(t->steps.size(), 3u) << "wait 0 resumes on the next frame";
+        runFor(0.45);
+        EXPECT_EQ(t->steps.size(), 3u);
+        runFor(0.1);
+        EXPECT_EQ(t->steps.size(), 4u);
+    }
+}
+
+TEST_F(TimeTest, PausedGameHoldsGameWaitsButNotRealtimeWaits) {
+    engine->time().setTimeScale(0);
+    t->startCoroutine("Steps");
+    runFor(10);
+    EXPECT_EQ(t->steps.size(), 1u);
+    double frozen = engine->time().time();
+    runFor(1);
+    EXPECT_EQ(engine->time().time(), frozen);
+    engine->time().setTimeScale(1);
+    runFor(1.1);
+    EXPECT_EQ(t->steps.size(), 3u);
+    engine->time().setTimeScale(0);
+    runFor(0.6);  // the real-time wait runs on while paused
+    EXPECT_EQ(t->steps.size(), 4u);
+}
+
+// Deactivating the object ends its routines, while a delayed call of the same behaviour survives it:
+// the mission's zones hide themselves and still expect their next step.
+TEST_F(TimeTest, DeactivationStopsRoutinesButNotDelayedCalls) {
+    t->startCoroutine("Loop");
+    runFor(2.05);
+    EXPECT_EQ(t->ticks, 2);
+    t->HideSelf();  // hides the object and schedules Fire after 1 s
+    EXPECT_EQ(t->runningCoroutines(), 0);
+    runFor(1.1);
+    EXPECT_EQ(t->ticks, 2);
+    EXPECT_EQ(t->fired.size(), 1u);
+    obj->setActive(true);
+    runFor(2.05);
+    EXPECT_EQ(t->ticks, 2) << "a stopped routine does not come back with its object";
+}
+
+TEST_F(TimeTest, StopByNameAndDestroyEndRoutinesAndCalls) {
+    t->startCoroutine("Loop");
+    t->stopCoroutine("Loop");
+    runFor(1.5);
+    EXPECT_EQ(t->ticks, 0);
+    t->startCoroutine("Loop");
+    t->invoke("Fire", 0.5f);
+    Component::destroy(t);
+    runFor(2);
+    EXPECT_EQ(t->ticks, 0);
+    EXPECT_TRUE(t->fired.empty());
+}
+
+TEST_F(TimeTest, FixedStepsFollowScaledTimeAndAreBounded) {
+    struct Case {
+        float scale;
+        double seconds;
+        int steps;
+    };
+    for (Case c : {Case{1.0f, 1.0, 50}, Case{0.5f, 1.0, 25}, Case{0.0f, 1.0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+        engine->time().setTimeScale(c.scale);
+        t->fixedSteps = 0;
+        runFor(c.seconds);
+        EXPECT_NEAR(t->fixedSteps, c.steps, 1);
+    }
+    engine->time().setTimeScale(1);
+    t->fixedSteps = 0;
+    engine->frame(5.0);  // a long hitch: the world slows down rather than spiralling
+    EXPECT_EQ(t->fixedSteps, Time::kMaxFixedStepsPerFrame);
+    EXPECT_EQ(engine->time().fixedUs(), engine->time().gameUs() - engine->time().gameUs() % Time::kFixedStepUs);
+}
+
+}  // namespace nr::test
