@@ -24,9 +24,10 @@ namespace fs = std::filesystem;
 // A scratch directory on a real disk: on tmpfs an fsync costs nothing and the write figure would lie.
 // NR_BENCH_DIR picks the disk; otherwise the temp dir, or the working directory when that is tmpfs.
 class BenchDir {
-public:
+  public:
     BenchDir() {
-        fs::path base = std::getenv("NR_BENCH_DIR") ? fs::path(std::getenv("NR_BENCH_DIR")) : fs::temp_directory_path();
+        fs::path base =
+            std::getenv("NR_BENCH_DIR") ? fs::path(std::getenv("NR_BENCH_DIR")) : fs::temp_directory_path();
         struct statfs info {};
         if (statfs(base.c_str(), &info) == 0 && info.f_type == TMPFS_MAGIC) base = fs::current_path();
         std::string t = (base / "nr-bench-settings-XXXXXX").string();
@@ -39,15 +40,15 @@ public:
     }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
 // The store as a player's would look: the progress and garage keys set.
 void fill(nr::SettingsStore& store) {
-    for (const char* k : {"levels", "Clevels", "PreMode", "Mode", "BikeCurrentLevel", "Coins", "Charactor1",
-                          "Charactor2", "Charactor3", "Charactor4", "Car1", "Car2", "Bike1", "Bike2", "sound",
-                          "effectno"})
+    for (const char* k :
+         {"levels", "Clevels", "PreMode", "Mode", "BikeCurrentLevel", "Coins", "Charactor1", "Charactor2",
+          "Charactor3", "Charactor4", "Car1", "Car2", "Bike1", "Bike2", "sound", "effectno"})
         store.setInt(k, 1);
 }
 
@@ -83,7 +84,8 @@ void BM_DurableWrite(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         store.setInt("Coins", ++value);
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(us.begin(), us.end());
     if (!us.empty()) {

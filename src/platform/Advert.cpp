@@ -21,15 +21,19 @@ constexpr const char* kMoreGamesKey = "moreGamesUrl";
 std::string printable(const std::string& s) {
     std::string out;
     for (unsigned char c : s.substr(0, 200)) {
-        if (c >= 0x20 && c < 0x7f) out += char(c);
-        else out += fmt::format("\\x{:02x}", c);
+        if (c >= 0x20 && c < 0x7f)
+            out += char(c);
+        else
+            out += fmt::format("\\x{:02x}", c);
     }
     if (s.size() > 200) out += "...";
     return out;
 }
 }  // namespace
 
-Advert::Advert(const std::string& contentDir) { load((std::filesystem::path(contentDir) / "services.json").string()); }
+Advert::Advert(const std::string& contentDir) {
+    load((std::filesystem::path(contentDir) / "services.json").string());
+}
 
 bool Advert::isOpenable(const std::string& url) {
     static constexpr std::string_view scheme = "https://";
@@ -113,14 +117,19 @@ bool Advert::openUrl(const std::string& url) {
 
 void Advert::openConfigured(const std::string& url, const char* key) {
     if (url.empty()) {
-        logWarning("advert: no \"{}\" address is configured{}", key, source_.empty() ? std::string() : " in " + source_);
+        logWarning("advert: no \"{}\" address is configured{}", key,
+                   source_.empty() ? std::string() : " in " + source_);
         return;
     }
     openUrl(url);
 }
 
-void Advert::openRatePage() { openConfigured(rateUrl_, kRateKey); }
+void Advert::openRatePage() {
+    openConfigured(rateUrl_, kRateKey);
+}
 
-void Advert::openMoreGames() { openConfigured(moreGamesUrl_, kMoreGamesKey); }
+void Advert::openMoreGames() {
+    openConfigured(moreGamesUrl_, kMoreGamesKey);
+}
 
 }  // namespace nr

@@ -10,7 +10,7 @@
 namespace nr {
 
 class Advert {
-public:
+  public:
     using Opener = std::function<bool(const std::string& url)>;
 
     /// No addresses; openRatePage and openMoreGames only warn until load() succeeds.
@@ -41,7 +41,7 @@ public:
     /// The last address handed on (opened, or logged when headless); empty if none.
     const std::string& lastOpened() const { return lastOpened_; }
 
-private:
+  private:
     void openConfigured(const std::string& url, const char* key);
 
     std::string rateUrl_;

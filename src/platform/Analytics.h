@@ -10,7 +10,7 @@
 namespace nr {
 
 class Analytics {
-public:
+  public:
     /// Appends to dataDir/analytics.jsonl; an empty dataDir keeps events in memory only.
     explicit Analytics(const std::string& dataDir);
     ~Analytics();
@@ -31,7 +31,7 @@ public:
     /// The file events go to; empty when in memory only.
     const std::string& path() const { return path_; }
 
-private:
+  private:
     void writeLine(const std::string& line);
     void warnOnce(const std::string& why);
 

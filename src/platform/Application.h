@@ -7,7 +7,7 @@
 namespace nr {
 
 class Application {
-public:
+  public:
     using KeepAwakeHook = std::function<void(bool on)>;
 
     /// Asks the main loop to end after this frame and logs "application: quit" (once per request).
@@ -23,7 +23,7 @@ public:
     /// Installs the window layer's hook and calls it at once with the current state.
     void setKeepScreenAwakeHook(KeepAwakeHook hook);
 
-private:
+  private:
     bool quitRequested_ = false;
     bool keepScreenAwake_ = false;
     KeepAwakeHook keepAwakeHook_;

@@ -39,13 +39,16 @@ Outcome classify(int rc, bool existed) {
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-        case SQLITE_FORMAT: return Outcome::Damaged;
+        case SQLITE_FORMAT:
+            return Outcome::Damaged;
         case SQLITE_CANTOPEN:
         case SQLITE_IOERR:
         case SQLITE_READONLY:
         case SQLITE_PERM:
-        case SQLITE_ERROR: return existed ? Outcome::Damaged : Outcome::Unavailable;
-        default: return Outcome::Unavailable;
+        case SQLITE_ERROR:
+            return existed ? Outcome::Damaged : Outcome::Unavailable;
+        default:
+            return Outcome::Unavailable;
     }
 }
 
@@ -202,7 +205,8 @@ struct SettingsStore::Impl {
             // wait for the other process's writer, and it is safe for processes on one local disk.
             std::string mode;
             if ((rc = exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
-            if (mode != "wal") logWarning("settings: {} uses journal mode {}; WAL is not available", file, mode);
+            if (mode != "wal")
+                logWarning("settings: {} uses journal mode {}; WAL is not available", file, mode);
             // FULL makes every WAL commit reach the disk before it returns; NORMAL would not.
             if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
         }
@@ -212,7 +216,8 @@ struct SettingsStore::Impl {
 
     void openMemory() {
         std::string why;
-        if (open(":memory:", why) != Outcome::Ok) logError("settings: cannot open a store in memory: {}", why);
+        if (open(":memory:", why) != Outcome::Ok)
+            logError("settings: cannot open a store in memory: {}", why);
     }
 
     const char* where() const { return path.empty() ? "memory" : path.c_str(); }
@@ -232,16 +237,18 @@ SettingsStore::SettingsStore(const std::string& dataDir) : impl_(std::make_uniqu
     if (r == Outcome::Damaged) {
         Moved m = moveAside(file);
         if (m.target.empty()) {
-            logError("settings: store {} is damaged ({}) and cannot be moved aside ({}); settings are kept in "
-                     "memory only for this run",
-                     file, why, m.error);
+            logError(
+                "settings: store {} is damaged ({}) and cannot be moved aside ({}); settings are kept in "
+                "memory only for this run",
+                file, why, m.error);
             impl_->openMemory();
             return;
         }
         if (!m.error.empty()) {
-            logError("settings: store {} is damaged ({}); moved it to {} but {}; settings are kept in memory "
-                     "only for this run",
-                     file, why, m.target, m.error);
+            logError(
+                "settings: store {} is damaged ({}); moved it to {} but {}; settings are kept in memory "
+                "only for this run",
+                file, why, m.target, m.error);
             impl_->openMemory();
             return;
         }
@@ -271,7 +278,8 @@ int SettingsStore::getInt(const std::string& key) const {
     int rc = sqlite3_step(s.get);
     int value = rc == SQLITE_ROW ? clampToInt(sqlite3_column_int64(s.get, 0)) : 0;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        if (!s.readFailing) logError("settings: cannot read {} from {}: {}", key, s.where(), sqlite3_errmsg(s.db));
+        if (!s.readFailing)
+            logError("settings: cannot read {} from {}: {}", key, s.where(), sqlite3_errmsg(s.db));
         s.readFailing = true;
     } else {
         s.readFailing = false;
@@ -301,7 +309,8 @@ std::vector<std::pair<std::string, int>> SettingsStore::list() const {
     while ((rc = sqlite3_step(s.all)) == SQLITE_ROW) {
         auto text = reinterpret_cast<const char*>(sqlite3_column_text(s.all, 0));
         int bytes = sqlite3_column_bytes(s.all, 0);
-        out.emplace_back(std::string(text ? text : "", size_t(bytes)), clampToInt(sqlite3_column_int64(s.all, 1)));
+        out.emplace_back(std::string(text ? text : "", size_t(bytes)),
+                         clampToInt(sqlite3_column_int64(s.all, 1)));
     }
     if (rc != SQLITE_DONE) logError("settings: cannot list {}: {}", s.where(), sqlite3_errmsg(s.db));
     sqlite3_reset(s.all);
@@ -317,8 +326,12 @@ bool SettingsStore::reset() {
     return rc == SQLITE_DONE;
 }
 
-bool SettingsStore::inMemory() const { return impl_->path.empty(); }
+bool SettingsStore::inMemory() const {
+    return impl_->path.empty();
+}
 
-const std::string& SettingsStore::path() const { return impl_->path; }
+const std::string& SettingsStore::path() const {
+    return impl_->path;
+}
 
 }  // namespace nr

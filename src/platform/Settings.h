@@ -11,7 +11,7 @@
 namespace nr {
 
 class SettingsStore {
-public:
+  public:
     /// Opens settings.db in dataDir, creating it when missing. A store that cannot be opened or fails
     /// its integrity check is moved aside (never deleted) and a fresh one starts; when even that fails,
     /// or dataDir is empty, the store lives in memory for this run. Each of these is logged.
@@ -39,7 +39,7 @@ public:
     /// The database file, empty when in memory.
     const std::string& path() const;
 
-private:
+  private:
     struct Impl;
     SettingsStore();
     std::unique_ptr<Impl> impl_;

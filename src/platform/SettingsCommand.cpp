@@ -31,7 +31,10 @@ int runSettingsCommand(const std::vector<std::string>& args, const std::string& 
                        std::ostream& out) {
     if (args.empty()) return usage("missing command");
     const std::string& command = args[0];
-    size_t words = command == "list" || command == "reset" ? 1 : command == "get" ? 2 : command == "set" ? 3 : 0;
+    size_t words = command == "list" || command == "reset" ? 1
+                   : command == "get"                      ? 2
+                   : command == "set"                      ? 3
+                                                           : 0;
     if (words == 0) return usage(fmt::format("unknown command \"{}\"", command));
     if (args.size() != words)
         return usage(fmt::format("\"{}\" takes {} argument{}", command, words - 1, words == 2 ? "" : "s"));
@@ -39,8 +42,8 @@ int runSettingsCommand(const std::vector<std::string>& args, const std::string& 
     // Usage errors are settled before the store is touched, so a typo creates no files.
     int value = 0;
     if (command == "set" && !parseValue(args[2], value)) {
-        logError("settings: VALUE must be an integer from {} to {}, not \"{}\"", std::numeric_limits<int>::min(),
-                 std::numeric_limits<int>::max(), args[2]);
+        logError("settings: VALUE must be an integer from {} to {}, not \"{}\"",
+                 std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), args[2]);
         return kUsage;
     }
     if (dataDir.empty()) {

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string t = (fs::temp_directory_path() / "nr-services-XXXXXX").string();
         if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
@@ -39,7 +39,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -50,11 +50,13 @@ std::vector<std::string> readLines(const std::string& path) {
     return lines;
 }
 
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // Console lines written since construction.
 class ConsoleMark {
-public:
+  public:
     std::vector<std::string> lines(LogLevel atLeast = LogLevel::Debug) const {
         std::vector<std::string> out;
         for (size_t i = mark_; i < console().lines().size(); ++i)
@@ -63,28 +65,33 @@ public:
     }
     int containing(const std::string& text, LogLevel atLeast = LogLevel::Debug) const {
         auto l = lines(atLeast);
-        return int(std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.find(text) != s.npos; }));
+        return int(
+            std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.find(text) != s.npos; }));
     }
     bool has(const std::string& line) const { return console().contains(line, mark_); }
 
-private:
+  private:
     size_t mark_ = console().lines().size();
 };
 
 // Sets or clears an environment variable for one scope.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) setenv(name, value->c_str(), 1);
-        else unsetenv(name);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -140,8 +147,10 @@ TEST(DataDir, FailureIsReportedAndGivesNoDirectory) {
 TEST(Analytics, EachEventIsOneEscapedJsonLine) {
     TempDir tmp;
     const std::vector<std::string> names = {
-        "level_started_GamePlay_Pause_3", "level_started_Play _MainMenu", "quote \" and \\ backslash",
-        "new\nline and\ttab", std::string("nul\0 and \x01", 10), "caf\xc3\xa9", "{\"event\": \"forged\"}",
+        "level_started_GamePlay_Pause_3",  "level_started_Play _MainMenu",
+        "quote \" and \\ backslash",       "new\nline and\ttab",
+        std::string("nul\0 and \x01", 10), "caf\xc3\xa9",
+        "{\"event\": \"forged\"}",
     };
     {
         Analytics analytics(tmp.path());
@@ -204,7 +213,7 @@ TEST(Analytics, FailingSinkWarnsOnceAndKeepsTheRecord) {
 // ---- advert
 
 class AdvertTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         advert.setOpener([this](const std::string& url) {
             opened.push_back(url);
@@ -245,7 +254,8 @@ TEST_F(AdvertTest, RefusesEverythingButHttps) {
 }
 
 TEST_F(AdvertTest, HandsHttpsAddressesToTheOpener) {
-    for (const std::string url : {"https://nightrescue.example/rate", "HTTPS://nightrescue.example/x?y=1#z"}) {
+    for (const std::string url :
+         {"https://nightrescue.example/rate", "HTTPS://nightrescue.example/x?y=1#z"}) {
         EXPECT_TRUE(advert.openUrl(url));
         EXPECT_EQ(opened.back(), url);
         EXPECT_EQ(advert.lastOpened(), url);
@@ -288,11 +298,12 @@ TEST_F(AdvertTest, BadConfigurationIsReportedAndNothingOpens) {
         {"malformed", "{\"rateUrl\": ", false},
         {"not an object", "[\"https://nightrescue.example/rate\"]", false},
         {"missing", "{\"rateUrl\": \"https://nightrescue.example/rate\"}", true},
-        {"plain http", "{\"rateUrl\": \"http://nightrescue.example/rate\", \"moreGamesUrl\": \"javascript:x\"}",
-         false},
+        {"plain http",
+         "{\"rateUrl\": \"http://nightrescue.example/rate\", \"moreGamesUrl\": \"javascript:x\"}", false},
         {"not text", "{\"rateUrl\": 3, \"moreGamesUrl\": null}", false},
         {"unknown key",
-         "{\"rateUrl\": \"https://nightrescue.example/rate\", \"moreGamesURL\": \"https://nightrescue.example/m\"}",
+         "{\"rateUrl\": \"https://nightrescue.example/rate\", \"moreGamesURL\": "
+         "\"https://nightrescue.example/m\"}",
          true},
     };
     TempDir tmp;
@@ -383,8 +394,10 @@ TEST(SettingsCommand, ListGetSetReset) {
         std::ostringstream out;
         EXPECT_EQ(runSettingsCommand(s.args, tmp.path(), s.yes, out), s.rc);
         EXPECT_EQ(out.str(), s.out);
-        if (!s.error.empty()) EXPECT_EQ(mark.containing(s.error, LogLevel::Error), 1);
-        else EXPECT_TRUE(mark.lines(LogLevel::Warning).empty());
+        if (!s.error.empty())
+            EXPECT_EQ(mark.containing(s.error, LogLevel::Error), 1);
+        else
+            EXPECT_TRUE(mark.lines(LogLevel::Warning).empty());
     }
     // The command writes the same store the game reads.
     runSettingsCommand({"set", "sound", "1"}, tmp.path(), false, std::cout);
@@ -399,7 +412,8 @@ TEST(SettingsCommand, UsageErrorsTouchNothingAndAnUnusableStoreFails) {
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 
     writeText(tmp.file("file"), "x");
-    for (const auto& args : std::vector<std::vector<std::string>>{{"list"}, {"get", "Coins"}, {"set", "Coins", "1"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"list"}, {"get", "Coins"}, {"set", "Coins", "1"}}) {
         EXPECT_EQ(runSettingsCommand(args, tmp.file("file"), false, out), 1);
         EXPECT_EQ(runSettingsCommand(args, "", false, out), 1);
     }

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string t = (fs::temp_directory_path() / "nr-settings-XXXXXX").string();
         if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
@@ -34,7 +34,7 @@ public:
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -56,7 +56,7 @@ std::string garbage(size_t n, unsigned seed) {
 }
 
 class SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     // Console lines written since the test began.
     std::vector<std::string> newLines() const {
         std::vector<std::string> out;
@@ -83,7 +83,7 @@ protected:
 
     TempDir dir;
 
-private:
+  private:
     size_t mark_ = console().lines().size();
 };
 
@@ -159,6 +159,36 @@ TEST_F(SettingsStoreTest, WriteSurvivesTheWriterBeingKilled) {
     EXPECT_TRUE(damagedCopies().empty());
 }
 
+// No copy in memory: a store held open sees what another process wrote, at the next read.
+TEST_F(SettingsStoreTest, AnOpenStoreSeesAnotherProcesssWrite) {
+    int go[2], done[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(done), 0);
+    // Fork before any connection exists: SQLite connections must not cross a fork.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        char byte;
+        if (read(go[0], &byte, 1) != 1) _exit(1);
+        SettingsStore store(dir.path());
+        bool ok = store.setInt("Coins", 1500);
+        if (write(done[1], "x", 1) != 1) _exit(1);
+        _exit(ok ? 0 : 2);
+    }
+    SettingsStore store(dir.path());
+    store.setInt("Coins", 10);
+    EXPECT_EQ(store.getInt("Coins"), 10);
+    char byte;
+    ASSERT_EQ(write(go[1], "x", 1), 1);
+    ASSERT_EQ(read(done[0], &byte, 1), 1);
+    EXPECT_EQ(store.getInt("Coins"), 1500);
+    EXPECT_EQ(store.list(), (std::vector<std::pair<std::string, int>>{{"Coins", 1500}}));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {go[0], go[1], done[0], done[1]}) close(fd);
+}
+
 // Both children create the store at the same moment and then write in turns as they please.
 TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
     constexpr int kWrites = 300;
@@ -207,6 +237,10 @@ struct Damage {
     bool staleLog = false;  // apply also left a write-ahead log that must travel with the store
 };
 
+void PrintTo(const Damage& d, std::ostream* os) {
+    *os << d.name;
+}
+
 std::string garbageFile(const std::string& path) {
     std::string bytes = garbage(4096, 7);
     writeBytes(path, bytes);
@@ -231,8 +265,8 @@ std::string damagedPages(const std::string& path) {
 std::string foreignDatabase(const std::string& path) {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
-              sqlite3_exec(db, "CREATE TABLE settings (name TEXT); INSERT INTO settings VALUES ('x');", nullptr,
-                           nullptr, nullptr) == SQLITE_OK;
+              sqlite3_exec(db, "CREATE TABLE settings (name TEXT); INSERT INTO settings VALUES ('x');",
+                           nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     if (!ok) throw std::runtime_error("cannot build the foreign database");
     return readBytes(path);
@@ -278,7 +312,8 @@ TEST_P(DamagedStoreTest, IsMovedAsideNamedAndReplacedByAFreshStore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStoreTest,
-                         ::testing::Values(Damage{"Garbage", garbageFile, true}, Damage{"DamagedPages", damagedPages},
+                         ::testing::Values(Damage{"Garbage", garbageFile, true},
+                                           Damage{"DamagedPages", damagedPages},
                                            Damage{"ForeignDatabase", foreignDatabase},
                                            Damage{"Directory", directoryInTheWay}),
                          [](const auto& info) { return std::string(info.param.name); });
