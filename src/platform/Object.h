@@ -40,6 +40,10 @@ public:
     bool compareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
     void setLayer(int l) { layer_ = l; }
+    /// Static objects never move after load (generator output, the "static" key of scene files); the
+    /// renderer draws them instanced.
+    bool isStatic() const { return static_; }
+    void setStatic(bool s) { static_ = s; }
     Scene* scene() const { return scene_; }
     /// Scene order: objects created earlier (and, from a file, earlier in the file) come first.
     uint64_t sequence() const { return sequence_; }
@@ -149,6 +153,7 @@ private:
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;
     bool persistent_ = false;
+    bool static_ = false;
     bool live_ = false;  // part of the running tree (false while being built by a loader)
 
     SceneObject* parent_ = nullptr;

@@ -112,6 +112,7 @@ SceneObject* Scene::copyTree(const SceneObject* src, SceneObject* parent,
     SceneObject* o = makeObject(src->name_, parent, false);
     o->tag_ = src->tag_;
     o->layer_ = src->layer_;
+    o->static_ = src->static_;
     o->activeSelf_ = src->activeSelf_;
     o->localPosition_ = src->localPosition_;
     o->localRotation_ = src->localRotation_;

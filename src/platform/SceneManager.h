@@ -2,6 +2,7 @@
 // One scene at a time: loads by name or build index, at the end of the frame or in the background
 // with progress and an allow-activation switch.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,11 +19,13 @@ struct BuildEntry {
 };
 
 /// A background load. Progress runs from 0 to 0.9 while the scene is built, holds at 0.9 until
-/// activation is allowed, and the operation is done once the new scene has replaced the old.
+/// activation is allowed, and the operation is done once the new scene has replaced the old (progress 1).
+/// A scene file that cannot be loaded ends the operation too: done, failed, the current scene kept.
 class LoadOperation {
 public:
     float progress() const { return progress_; }
     bool isDone() const { return done_; }
+    /// The scene file could not be loaded (error() says why); the current scene stayed.
     bool failed() const { return failed_; }
     const std::string& error() const { return error_; }
     bool allowSceneActivation = true;
@@ -47,6 +50,9 @@ public:
 
     /// Reads the build list (content/scenes/build.json). False, with a console error, when it cannot.
     bool loadBuildList(const std::string& contentDir);
+    /// Parses build-list text; false with `error` set when it is malformed.
+    static bool parseBuildList(std::string_view text, std::vector<BuildEntry>& out, std::string& error);
+    const std::string& contentDir() const { return contentDir_; }
     const std::vector<BuildEntry>& buildList() const { return build_; }
     /// Build index of a scene name; -1 when it is not in the build list.
     int indexOf(std::string_view name) const;
@@ -61,6 +67,7 @@ public:
 
     /// Loads and activates a scene now, outside the frame (boot, scenarios, tests). False on error.
     bool loadSceneNow(std::string_view name);
+    bool loadSceneNow(int buildIndex);
 
     const std::string& activeSceneName() const;
     int activeSceneIndex() const;
@@ -68,12 +75,20 @@ public:
     /// Frame step 10: advances background loads and performs a requested change.
     void endOfFrame();
 
+    /// Time a frame gives to background loads (default 4 ms); each frame builds a little even at 0.
+    void setAsyncBudget(std::chrono::microseconds budget) { asyncBudget_ = budget; }
+
 private:
+    bool validIndex(int buildIndex, const char* what) const;
+    std::shared_ptr<LoadOperation> startAsync(int buildIndex);
+    void advance(LoadOperation& op, std::chrono::steady_clock::time_point deadline);
+
     Engine& engine_;
     std::string contentDir_;
     std::vector<BuildEntry> build_;
     int requested_ = -1;
     std::vector<std::shared_ptr<LoadOperation>> async_;
+    std::chrono::microseconds asyncBudget_{4000};
 };
 
 }  // namespace nr
