@@ -1,8 +1,8 @@
 #pragma once
 // The peer's physics scene ("project B"), laid out once for every benchmark that compares with it:
 // 1,000 falling 1 m boxes onto a floor, and 20 trigger volumes counting enters and leaves.
-// The layout functions need no Bullet, so a benchmark of our engine can place the same scene; the
-// class itself builds the scene in plain Bullet, which is the baseline our physics layer answers to.
+// The layout functions and constants use no Bullet types, so a benchmark of our engine can place the
+// same scene; the class itself builds it in plain Bullet, the baseline our physics layer answers to.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -16,7 +16,7 @@
 namespace nr::bench {
 
 class BulletProjectB {
-public:
+  public:
     struct Vec3 {
         float x, y, z;
     };
@@ -46,6 +46,7 @@ public:
     static constexpr float kRestitution = 0.0f;
     static constexpr float kLinearDamping = 0.1f;
     static constexpr float kAngularDamping = 0.1f;
+    // Sleeping keeps Bullet's own thresholds: with them the pile settles as the peer's does.
 
     /// Centre of box i; i counts z fastest, then y, then x (the peer's loop order).
     static constexpr Vec3 boxPosition(int i) {
@@ -86,7 +87,8 @@ public:
         inside_.reserve(kBoxes);
         touching_.reserve(kBoxes);
 
-        addStatic(floorShape_, kFloorCentre, btCollisionObject::CF_STATIC_OBJECT, btBroadphaseProxy::StaticFilter,
+        addStatic(floorShape_, kFloorCentre, btCollisionObject::CF_STATIC_OBJECT,
+                  btBroadphaseProxy::StaticFilter,
                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
 
         btVector3 inertia(0, 0, 0);
@@ -96,7 +98,8 @@ public:
             const Vec3 p = boxPosition(i);
             const Quat q = boxRotation(i);
             btRigidBody::btRigidBodyConstructionInfo info(kBoxMass, nullptr, &boxShape_, inertia);
-            info.m_startWorldTransform = btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
+            info.m_startWorldTransform =
+                btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
             info.m_friction = kFriction;
             info.m_restitution = kRestitution;
             info.m_linearDamping = kLinearDamping;
@@ -155,11 +158,12 @@ public:
     const btRigidBody& box(int i) const { return *bodies_[i]; }
     btDiscreteDynamicsWorld& world() { return world_; }
 
-private:
+  private:
     btCollisionObject* addStatic(btCollisionShape& shape, Vec3 centre, int flags, int group, int mask) {
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(&shape);
-        object->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(centre.x, centre.y, centre.z)));
+        object->setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), btVector3(centre.x, centre.y, centre.z)));
         object->setCollisionFlags(flags);
         object->setFriction(kFriction);
         object->setRestitution(kRestitution);
@@ -169,8 +173,10 @@ private:
         return statics_.back().get();
     }
 
-    // Separating-axis test of two boxes; touching counts as overlapping, as it does for the peer.
-    static bool boxesOverlap(const btBoxShape& a, const btTransform& ta, const btBoxShape& b, const btTransform& tb) {
+    // Separating-axis test of two boxes; touching counts as overlapping, as it does for the peer. Cheaper
+    // than contact generation, and exact where GJK would round the corners by the collision margin.
+    static bool boxesOverlap(const btBoxShape& a, const btTransform& ta, const btBoxShape& b,
+                             const btTransform& tb) {
         const btVector3 ea = a.getHalfExtentsWithMargin(), eb = b.getHalfExtentsWithMargin();
         const btMatrix3x3& ra = ta.getBasis();
         const btMatrix3x3& rb = tb.getBasis();
@@ -185,11 +191,13 @@ private:
             }
         }
         for (int i = 0; i < 3; ++i) {
-            if (std::fabs(t[i]) > ea[i] + eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2]) return false;
+            if (std::fabs(t[i]) > ea[i] + eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2])
+                return false;
         }
         for (int j = 0; j < 3; ++j) {
             const btScalar tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
-            if (std::fabs(tj) > eb[j] + ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j]) return false;
+            if (std::fabs(tj) > eb[j] + ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j])
+                return false;
         }
         for (int i = 0; i < 3; ++i) {
             const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
@@ -212,10 +220,12 @@ private:
             return;
         }
         if (b->getUserIndex() >= 0) std::swap(a, b);
-        // A sleeping box has not moved since the test that put it where it is.
+        // Sleeping boxes are tested too: their pairs stay in the cache, so one asleep inside stays inside.
         auto* scene = static_cast<BulletProjectB*>(a->getUserPointer());
-        if (boxesOverlap(scene->triggerShape_, a->getWorldTransform(), scene->boxShape_, b->getWorldTransform())) {
-            scene->touching_.push_back(std::uint32_t(a->getUserIndex()) << 16 | std::uint32_t(b->getUserIndex2()));
+        if (boxesOverlap(scene->triggerShape_, a->getWorldTransform(), scene->boxShape_,
+                         b->getWorldTransform())) {
+            scene->touching_.push_back(std::uint32_t(a->getUserIndex()) << 16 |
+                                       std::uint32_t(b->getUserIndex2()));
         }
     }
 

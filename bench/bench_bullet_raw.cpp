@@ -41,6 +41,9 @@ void BM_BulletRaw_ProjectB(benchmark::State& state) {
         scene.step();
         stepMs.push_back(msSince(start));
     }
+    double total = 0;
+    for (double ms : stepMs) total += ms;
+    state.counters["mean_ms"] = stepMs.empty() ? 0 : total / double(stepMs.size());
     state.counters["p95_ms"] = percentile(stepMs, 0.95);
     state.counters["enters"] = double(scene.enters());
     state.counters["leaves"] = double(scene.leaves());
@@ -48,10 +51,10 @@ void BM_BulletRaw_ProjectB(benchmark::State& state) {
 }
 BENCHMARK(BM_BulletRaw_ProjectB)->Iterations(BulletProjectB::kSteps)->Unit(benchmark::kMillisecond);
 
-// A night city: 40 x 50 static buildings of various sizes on a ground slab, one ray-cast car driving
+// A night city: 40 x 50 static buildings of various sizes on flat ground, one ray-cast car driving
 // down a street and one walking capsule (Bullet's kinematic character) brushing past buildings.
 class BulletCity {
-public:
+  public:
     static constexpr int kColumns = 40;
     static constexpr int kRows = 50;
     static constexpr float kPitch = 24.0f;  // block size: a building of up to 16 m plus its street
@@ -97,8 +100,12 @@ public:
         time_ += kStep;
         const float speed = car_->getCurrentSpeedKmHour() / 3.6f;
         for (int w = 2; w < 4; ++w) car_->applyEngineForce(speed < 15.0f ? 1500.0f : 0.0f, w);
-        for (int w = 0; w < 2; ++w) car_->setSteeringValue(0.04f * std::sin(time_ * 1.3f), w);
-        // A slow circle around a crossing, wide enough to run into the corners of four buildings.
+        // Weaves down its street, held to the middle so that it never parks against a wall.
+        const float drift = chassis_->getWorldTransform().getOrigin().x() - carStart_.x();
+        const float steer =
+            0.04f * std::sin(time_ * 1.3f) - 0.02f * drift - 0.05f * chassis_->getLinearVelocity().x();
+        for (int w = 0; w < 2; ++w) car_->setSteeringValue(steer, w);
+        // A 10 m circle from a crossing: it runs into buildings and slides along their walls.
         const float walkSpeed = 4.0f;
         walker_->setWalkDirection(btVector3(std::cos(time_ * 0.4f), 0, std::sin(time_ * 0.4f)) *
                                   (walkSpeed * kStep));
@@ -110,7 +117,7 @@ public:
         return (walkerGhost_->getWorldTransform().getOrigin() - walkerStart_).length();
     }
 
-private:
+  private:
     static constexpr float kStep = 1.0f / 50.0f;
 
     static float blockCentre(int i, float size) { return -size / 2 + kPitch * (i + 0.5f); }
@@ -146,7 +153,8 @@ private:
         world_.addVehicle(car_.get());
         const btVector3 down(0, -1, 0), axle(-1, 0, 0);
         const float radius = 0.4f, rest = 0.6f;
-        const btVector3 corners[4] = {{0.8f, -0.3f, 1.5f}, {-0.8f, -0.3f, 1.5f}, {0.8f, -0.3f, -1.5f}, {-0.8f, -0.3f, -1.5f}};
+        const btVector3 corners[4] = {
+            {0.8f, -0.3f, 1.5f}, {-0.8f, -0.3f, 1.5f}, {0.8f, -0.3f, -1.5f}, {-0.8f, -0.3f, -1.5f}};
         for (int w = 0; w < 4; ++w) {
             btWheelInfo& wheel = car_->addWheel(corners[w], down, axle, rest, radius, tuning, w < 2);
             wheel.m_rollInfluence = 0.1f;
@@ -158,7 +166,8 @@ private:
         walkerGhost_->setWorldTransform(btTransform(btQuaternion::getIdentity(), start));
         walkerGhost_->setCollisionShape(&walkerShape_);
         walkerGhost_->setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
-        walker_ = std::make_unique<btKinematicCharacterController>(walkerGhost_.get(), &walkerShape_, 0.35f);
+        walker_ = std::make_unique<btKinematicCharacterController>(walkerGhost_.get(), &walkerShape_, 0.35f,
+                                                                   btVector3(0, 1, 0));
         walker_->setGravity(btVector3(0, -9.8f, 0));
         world_.addCollisionObject(walkerGhost_.get(), btBroadphaseProxy::CharacterFilter,
                                   btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter);
@@ -180,7 +189,8 @@ private:
     btBoxShape chassisShape_{btVector3(1.0f, 0.5f, 2.2f)};
     std::unique_ptr<btRigidBody> chassis_;
     std::unique_ptr<btRaycastVehicle> car_;
-    btCapsuleShape walkerShape_{0.4f, 1.0f};
+    // Lying along z: the controller turns its shape from z-up to the up axis it is given.
+    btCapsuleShapeZ walkerShape_{0.4f, 1.0f};
     std::unique_ptr<btPairCachingGhostObject> walkerGhost_;
     std::unique_ptr<btKinematicCharacterController> walker_;
     btVector3 carStart_{0, 0, 0};

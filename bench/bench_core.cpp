@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -103,26 +104,25 @@ void BM_EmptyFrame(benchmark::State& state) {
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_DelayedCalls_Schedule100k(benchmark::State& state) {
+    double totalNs = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         auto engine = quietEngine();
         std::vector<Waiter*> waiters;
         for (int i = 0; i < 1000; ++i) waiters.push_back(engine->scene().createObject("W")->addComponent<Waiter>());
         uint32_t r = 12345;
-        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < 100000; ++i) {
             r = r * 1664525u + 1013904223u;
             waiters[size_t(i) % waiters.size()]->invoke("Fire", float(r >> 8) * (10.0f / 16777216.0f));
         }
-        state.PauseTiming();
-        engine.reset();
-        state.ResumeTiming();
+        double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(ns * 1e-9);
+        totalNs += ns;
     }
-    state.counters["ns_each"] = benchmark::Counter(100000, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+    state.counters["ns_each"] = totalNs / double(state.iterations()) / 100000.0;
     state.counters["target_ns_each"] = 150;
 }
-BENCHMARK(BM_DelayedCalls_Schedule100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DelayedCalls_Schedule100k)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // 100,000 pending calls spread over 10 s of game time, advanced so that 1,000 fall due in each frame.
 void BM_DelayedCalls_Fire1000(benchmark::State& state) {
