@@ -44,11 +44,11 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
 }
 
 Engine::~Engine() {
-    // Scenes go first while the scheduler still knows their routines; then the scheduler forgets them.
-    scheduler_.forgetScene(*scene_);
-    scheduler_.forgetScene(*persistent_);
+    // Scenes tear down first (their steps may still schedule calls); then the scheduler forgets them.
     scene_->teardown();
     persistent_->teardown();
+    scheduler_.forgetScene(*scene_);
+    scheduler_.forgetScene(*persistent_);
     scheduler_.clear();
     scenes_.reset();
     scene_.reset();
@@ -82,8 +82,9 @@ void Engine::replaceActiveScene(std::unique_ptr<Scene> next) {
                              destroyComponents_.end());
     starts_.erase(std::remove_if(starts_.begin(), starts_.end(), [&](Component* c) { return inOld(c->object()); }),
                   starts_.end());
-    scheduler_.forgetScene(*old);
+    // Teardown first: its disable and destroy steps may still schedule calls, which must be forgotten too.
     old->teardown();
+    scheduler_.forgetScene(*old);
     scene_ = std::move(next);
 }
 

@@ -1,0 +1,11 @@
+#include "platform/ui/Text.h"
+
+using nr::Text;
+NR_REGISTER(Text, c) {
+    c.field("text", &Text::text);
+    c.field("font", &Text::font);
+    c.field("fontSize", &Text::fontSize);
+    c.field("color", &Text::color);
+    c.field("alignment", &Text::alignment);
+    c.field("bold", &Text::bold);
+}
