@@ -1,0 +1,9 @@
+#include "core/Bike_Selection.h"
+
+#include "platform/Registry.h"
+
+using nr::Bike_Selection;
+
+NR_REGISTER(Bike_Selection, c) {
+    c.shared("b_no", &Bike_Selection::b_no);
+}

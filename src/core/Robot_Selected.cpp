@@ -1,0 +1,9 @@
+#include "core/Robot_Selected.h"
+
+#include "platform/Registry.h"
+
+using nr::Robot_Selected;
+
+NR_REGISTER(Robot_Selected, c) {
+    c.shared("c_no", &Robot_Selected::c_no);
+}

@@ -1,0 +1,9 @@
+#include "core/Vehicleselect.h"
+
+#include "platform/Registry.h"
+
+using nr::Vehicleselect;
+
+NR_REGISTER(Vehicleselect, c) {
+    c.shared("c_no", &Vehicleselect::c_no);
+}

@@ -1,0 +1,8 @@
+#include "mission/Patients_Handler.h"
+
+using nr::Patients_Handler;
+
+NR_REGISTER(Patients_Handler, c) {
+    nr::registerRescueProps(c);
+    c.order(-20);
+}
