@@ -2,20 +2,14 @@
 
 #include "platform/Application.h"
 #include "platform/Console.h"
+#include "platform/ContentCheck.h"
 #include "platform/DataDir.h"
 #include "platform/Engine.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
 #include "platform/SettingsCommand.h"
-
-#if __has_include("platform/ContentCheck.h")
-#include "platform/ContentCheck.h"
-#define NR_HAVE_CONTENT_CHECK 1
-#endif
-#if __has_include("platform/scenario/Scenario.h")
 #include "platform/scenario/Scenario.h"
-#define NR_HAVE_SCENARIO 1
-#endif
+
 
 #include <CLI/CLI.hpp>
 
@@ -139,15 +133,9 @@ int main(int argc, char** argv) {
         return nr::runSettingsCommand(settingsArgs, dataDir, yes, std::cout);
     }
     if (*check) {
-#ifdef NR_HAVE_CONTENT_CHECK
         return nr::checkContent(contentDir, std::cout);
-#else
-        std::cerr << "check-content is not available in this build\n";
-        return 1;
-#endif
     }
     if (*scenario) {
-#ifdef NR_HAVE_SCENARIO
         nr::ScenarioOptions so;
         so.contentDir = contentDir;
         so.dataDir = o.dataDir;
@@ -156,10 +144,6 @@ int main(int argc, char** argv) {
         so.verbose = verbose;
         so.window = windowed;
         return nr::runScenarios(scenarioFiles, so);
-#else
-        std::cerr << "scenario is not available in this build\n";
-        return 1;
-#endif
     }
 
     std::string dataDir = nr::resolveDataDir(o.dataDir);
