@@ -51,6 +51,10 @@ public:
     bool destroyed() const { return destroyed_; }
     uint64_t sequence() const { return sequence_; }
 
+    /// Checked when a scene file is loaded, after its references are resolved: an empty text when the
+    /// field values make sense, else what is wrong, starting with the field ("field 'size': must be > 0").
+    virtual std::string validate() const { return {}; }
+
     // --- lifecycle steps -------------------------------------------------------------------------
     virtual void awake() {}
     virtual void onEnable() {}

@@ -46,7 +46,7 @@ class Generator : public Component {
     /// Builds the generator's objects under `self`.
     virtual void generate(SceneObject& self, GeneratorContext& ctx) = 0;
     /// A text naming what is wrong with the fields, or empty when they are fine (runs before generate).
-    virtual std::string validate() const { return {}; }
+    std::string validate() const override { return {}; }
 };
 
 }  // namespace nr

@@ -151,6 +151,11 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
     std::vector<Work> stack;
     std::vector<Ref> refs;
     std::vector<PendingGenerator> generators;
+    struct PendingValidation {
+        Component* component;
+        uint32_t file;
+    };
+    std::vector<PendingValidation> validations;
     std::vector<SceneObject*> roots;
     SceneObject* prefabRoot = nullptr;
     size_t total = 1, built = 0, nextRef = 0, nextGenerator = 0;
@@ -615,6 +620,7 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
             }
         }
         if (auto* g = dynamic_cast<Generator*>(comp)) generators.push_back({g, curFile});
+        else validations.push_back({comp, curFile});
         curClass = {};
         curOwner = nullptr;
     }
@@ -702,6 +708,20 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
         set(c);
     }
 
+    // --- checks of whole components --------------------------------------------------------------
+
+    void validateOne(const PendingValidation& v) {
+        std::string bad = v.component->validate();
+        if (bad.empty()) return;
+        curFile = v.file;
+        curObject = v.component->object();
+        pendingName.clear();
+        curClass = v.component->className();
+        curOwner = &v.component->classInfo();
+        field.clear();
+        fail(bad);
+    }
+
     // --- generators ------------------------------------------------------------------------------
 
     void runGenerator(const PendingGenerator& pg) {
@@ -746,6 +766,9 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
             if (stage == Stage::Resolve) {
                 refs.clear();
                 refs.shrink_to_fit();
+                for (const PendingValidation& v : validations) validateOne(v);
+                validations.clear();
+                validations.shrink_to_fit();
                 stage = Stage::Generate;
             }
             while (stage == Stage::Generate && nextGenerator < generators.size()) {

@@ -213,6 +213,12 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedWithOneMessageNamingFileObjectAndFiel
         {"generator's missing template",
          R"({"objects": [{"name": "G", "components": [{"type": "GridGenerator", "fields": {"cell": "Nope"}}]}]})",
          "t.json: object 'G': component GridGenerator: no template named \"Nope\""},
+        {"component's own check after references",
+         R"({"objects": [{"name": "V", "components": [{"type": "VehicleController", "fields": {"wheels": []}}]}]})",
+         "t.json: object 'V': component VehicleController: field 'wheels': a vehicle needs wheels"},
+        {"path mover without waypoints",
+         R"({"objects": [{"name": "M", "components": [{"type": "PathMover"}]}]})",
+         "t.json: object 'M': component PathMover: field 'waypoints': a path mover needs waypoints (or points) to follow"},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,0 +1,7 @@
+#include "transform/FlyingController2.h"
+
+using nr::FlyingController2;
+
+NR_REGISTER(FlyingController2, c) {
+    nr::registerFlyingControls(c);
+}
