@@ -1,0 +1,7 @@
+#include "story/cutscene5.h"
+
+using nr::cutscene5;
+
+NR_REGISTER(cutscene5, c) {
+    nr::registerSingleWait(c);
+}

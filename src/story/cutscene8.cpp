@@ -1,0 +1,7 @@
+#include "story/cutscene8.h"
+
+using nr::cutscene8;
+
+NR_REGISTER(cutscene8, c) {
+    nr::registerSingleWait(c);
+}
