@@ -1,0 +1,33 @@
+#include "platform/physics/BulletAccess.h"
+
+#include "platform/Scene.h"
+#include "platform/physics/BulletWorld.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace nr::physics {
+
+btDiscreteDynamicsWorld* dynamicsWorld(Scene& scene) {
+    auto* w = dynamic_cast<BulletWorld*>(scene.physics());
+    return w ? &w->dynamics() : nullptr;
+}
+
+btRigidBody* rigidBody(Rigidbody& body) {
+    return BulletWorld::anyBody(body);
+}
+
+Rigidbody* rigidbodyOf(const btCollisionObject* object) {
+    BodyState* b = BulletWorld::bodyAt(object);
+    return b ? b->rb : nullptr;
+}
+
+Collider* colliderOf(const btCollisionObject* object, int childIndex) {
+    ColliderState* s = BulletWorld::colliderAt(object, childIndex);
+    return s ? s->collider : nullptr;
+}
+
+bool isTrigger(const btCollisionObject* object) {
+    return object && object->getUserIndex() == kKindTrigger;
+}
+
+}  // namespace nr::physics
