@@ -7,22 +7,9 @@
 #include "platform/SceneManager.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
-
-#include <algorithm>
+#include "story/Typewriter.h"
 
 namespace nr {
-
-namespace {
-
-// Length of the UTF-8 sequence that starts with byte c, so a typed character is never cut in half.
-size_t utf8Length(unsigned char c) {
-    if (c >= 0xF0) return 4;
-    if (c >= 0xE0) return 3;
-    if (c >= 0xC0) return 2;
-    return 1;
-}
-
-}  // namespace
 
 void loading::load_screen(std::string Sean) {
     startCoroutine("loadingScreen", loadingScreen(std::move(Sean)));
@@ -60,13 +47,8 @@ void loading::giveUp(const std::string& scene, const std::string& why, float tim
 
 Routine loading::Chating() {
     Text* label = required(dailog, *this, "dailog");
-    if (!label) co_return;
-    for (size_t i = 0; i < sentences.size();) {
-        size_t n = std::min(utf8Length(static_cast<unsigned char>(sentences[i])), sentences.size() - i);
-        if (!label->destroyed()) label->text.append(sentences, i, n);
-        i += n;
-        co_await nr::wait(TypingSpeed);
-    }
+    if (!label) return {};
+    return Typewriter::type(label, sentences, TypingSpeed);
 }
 
 }  // namespace nr

@@ -10,7 +10,10 @@ class BikeCivilians : public BikeLevelProps {
   public:
     std::vector<SceneObject*> civilians;
 
-    static constexpr int entryFor(int level) { return level >= 20 ? level - 20 : level - 10; }
+    /// Negative below level 10; tested first so that no stored level, however low, overflows.
+    static constexpr int entryFor(int level) {
+        return level < 10 ? -1 : level >= 20 ? level - 20 : level - 10;
+    }
 
     BikeCivilians() : BikeLevelProps({"civilians", &BikeCivilians::entryFor}) {}
 

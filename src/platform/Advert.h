@@ -36,6 +36,7 @@ class Advert {
     /// True when url is an address openUrl accepts.
     static bool isOpenable(const std::string& url);
 
+    /// The configured rate-this-game and more-games addresses (empty when not configured).
     const std::string& rateUrl() const { return rateUrl_; }
     const std::string& moreGamesUrl() const { return moreGamesUrl_; }
     /// The last address handed on (opened, or logged when headless); empty if none.

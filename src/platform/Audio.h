@@ -27,9 +27,11 @@ class Audio {
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
 
+    /// The master volume, 0..1.
     float masterVolume() const { return masterVolume_; }
     /// Sets the master volume (clamped to 0..1); playing voices follow at once.
     void setMasterVolume(float v);
+    /// The device is silenced for the whole run (--mute).
     bool outputMuted() const { return outputMuted_; }
 
     /// The clip of that name, synthesized from its recipe on first use; nullptr when there is none.

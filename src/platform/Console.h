@@ -38,9 +38,11 @@ public:
     /// Turns the standard-error echo off entirely (benchmarks).
     void setEcho(bool on) { echo_ = on; }
 
+    /// Every line written since the start or the last clearRecord, oldest first.
     const std::vector<ConsoleLine>& lines() const { return lines_; }
     /// True when a line equal to text was written at or after record index `from`.
     bool contains(std::string_view text, size_t from = 0) const;
+    /// Forgets the recorded lines (the log file keeps them).
     void clearRecord() { lines_.clear(); }
 
 private:

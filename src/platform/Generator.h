@@ -21,8 +21,11 @@ class GeneratorContext {
     float randomRange(float lo, float hi) {
         return lo + (hi - lo) * float(randomU32() >> 8) * (1.0f / 16777216.0f);
     }
-    /// Uniform integer in [lo, hi) (hi exclusive), lo when hi <= lo.
-    int randomRange(int lo, int hi) { return hi <= lo ? lo : lo + int(randomU32() % uint32_t(hi - lo)); }
+    /// Uniform integer in [lo, hi) (hi exclusive), lo when hi <= lo. The span is taken in 64 bits, so
+    /// any two ints give one without overflow.
+    int randomRange(int lo, int hi) {
+        return hi <= lo ? lo : int(int64_t(lo) + int64_t(randomU32() % uint32_t(int64_t(hi) - lo)));
+    }
     /// A new detached object under `parent` (nullptr: under the generator's object), marked static when
     /// the generator's output is static.
     virtual SceneObject* create(std::string name, SceneObject* parent = nullptr) = 0;

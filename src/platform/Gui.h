@@ -69,6 +69,7 @@ class Gui {
     void setColor(Color c) { color_ = c; }
     Color color() const { return color_; }
 
+    /// The GUI screen size in pixels, which onGUI rectangles are laid out in.
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
     /// The window sets the GUI screen size (its aspect ratio at a reference height, for instance).

@@ -54,10 +54,12 @@ class Input {
     bool getButtonDown(std::string_view name) const;
     /// Held in the last frame and not in this one.
     bool getButtonUp(std::string_view name) const;
+    /// The key ("Escape", "C", ...) is down; Down and Up: it went down or up this frame.
     bool getKey(std::string_view key) const;
     bool getKeyDown(std::string_view key) const;
     bool getKeyUp(std::string_view key) const;
 
+    /// This frame's pointer: position, movement, held, and whether it went down or up.
     const PointerState& pointer() const { return pointer_; }
     /// The object the held pointer went down on (nullptr when the pointer is up).
     SceneObject* pressTarget() const { return pointer_.pressed ? press_.object : nullptr; }

@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <unordered_map>
 
 namespace nr {
@@ -132,17 +134,26 @@ bool jsonIsArray(const json& j) { return j.is_array(); }
 size_t jsonSize(const json& j) { return j.size(); }
 const json& jsonAt(const json& j, size_t i) { return j.at(i); }
 
-void fieldLoadInt(int& v, const json& j, LoadContext& ctx) {
-    if (j.is_number_integer()) {
-        v = j.get<int>();
-        return;
-    }
-    if (j.is_number_float()) {
+std::optional<int> jsonInt(const json& j) {
+    // Range first: a wider value would wrap, and a double past int's range cannot even be converted.
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    if (j.is_number_unsigned()) {
+        uint64_t u = j.get<uint64_t>();
+        if (u <= uint64_t(hi)) return int(u);
+    } else if (j.is_number_integer()) {
+        int64_t i = j.get<int64_t>();
+        if (i >= int64_t(lo) && i <= int64_t(hi)) return int(i);
+    } else if (j.is_number_float()) {
         double d = j.get<double>();
-        if (d == double(int(d))) {
-            v = int(d);
-            return;
-        }
+        if (d >= lo && d <= hi && d == std::trunc(d)) return int(d);
+    }
+    return std::nullopt;
+}
+
+void fieldLoadInt(int& v, const json& j, LoadContext& ctx) {
+    if (auto i = jsonInt(j)) {
+        v = *i;
+        return;
     }
     ctx.fail(fmt::format("expected an integer, found {} {}", typeName(j), j.dump()));
 }

@@ -181,6 +181,8 @@ void fieldLoadComponent(const ClassInfo& cls, std::function<void(Component*)> se
                         LoadContext& ctx);
 std::string formatFloat(float f);
 std::optional<int> parseInt(std::string_view s);
+/// The JSON value as an int: a whole number within int's range (3 and 3.0 alike), else nullopt.
+std::optional<int> jsonInt(const nlohmann::json& j);
 std::optional<float> parseFloat(std::string_view s);
 std::optional<bool> parseBool(std::string_view s);
 bool jsonIsArray(const nlohmann::json& j);

@@ -23,12 +23,16 @@ struct BuildEntry {
 /// A scene file that cannot be loaded ends the operation too: done, failed, the current scene kept.
 class LoadOperation {
 public:
+    /// 0 to 0.9 while building, 0.9 while activation is held, 1 when done.
     float progress() const { return progress_; }
+    /// The new scene has replaced the old, or the load failed.
     bool isDone() const { return done_; }
     /// The scene file could not be loaded (error() says why); the current scene stayed.
     bool failed() const { return failed_; }
     const std::string& error() const { return error_; }
+    /// While false the load holds at 0.9 and the current scene stays.
     bool allowSceneActivation = true;
+    /// The scene being loaded.
     const std::string& sceneName() const { return name_; }
 
 private:
@@ -69,6 +73,7 @@ public:
     bool loadSceneNow(std::string_view name);
     bool loadSceneNow(int buildIndex);
 
+    /// Name and build index of the scene running now.
     const std::string& activeSceneName() const;
     int activeSceneIndex() const;
 

@@ -13,6 +13,8 @@ namespace nr {
 namespace {
 int64_t toUs(double seconds) {
     if (!(seconds > 0)) return 0;
+    // Past about 30,000 years a wait never ends; saturating keeps it from wrapping round to now.
+    if (seconds >= 1e12) return int64_t(1e18);
     // At least one microsecond, so a positive wait never ends in the frame that started it.
     return std::max<int64_t>(1, std::llround(seconds * 1e6));
 }

@@ -114,8 +114,9 @@ SceneObject* CutsceneTimeline::target(const Cue& c) {
         return nullptr;
     }
     SceneObject* o = f->object(this, c.index);
-    if (!o) reportMissing(*this, c.field, c.index);
-    return o;
+    if (alive(o)) return o;
+    reportMissing(*this, c.field, c.index);
+    return nullptr;
 }
 
 template <class T>

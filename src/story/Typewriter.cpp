@@ -9,7 +9,10 @@ namespace nr {
 
 namespace {
 int64_t stepUs(int64_t step, float secondsPerChar) {
-    return std::llround(double(step) * double(secondsPerChar) * 1e6);
+    // A pace slower than this never comes due; saturating keeps the sums below from overflowing.
+    constexpr double kNeverUs = 1e18;
+    double us = step == 0 ? 0.0 : double(step) * double(secondsPerChar) * 1e6;
+    return us < kNeverUs ? std::llround(us) : int64_t(kNeverUs);
 }
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "../platform/EngineFixture.h"
+#include "MissionScene.h"
 
 #include "mission/Animals_Handler.h"
 #include "mission/BikeAnimals.h"
@@ -8,24 +8,16 @@
 #include "platform/Registry.h"
 #include "platform/Settings.h"
 
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace nr::test {
 
-class Rescue : public EngineTest {
+// The mission fixture for its quiet console and fresh shared fields; each test builds its own handler.
+class Rescue : public MissionTest {
   protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        Registry::get().resetSharedFields();
-        console().setEcho(false);
-        console().clearRecord();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        console().setEcho(true);
-    }
     void setKeys(const std::map<std::string, int>& values) {
         for (auto& [k, v] : values) engine->settings().setInt(k, v);
     }
@@ -55,11 +47,7 @@ class Rescue : public EngineTest {
         frames(1);
         return h;
     }
-    size_t warnings() const {
-        size_t n = 0;
-        for (const ConsoleLine& l : console().lines()) n += l.level == LogLevel::Warning;
-        return n;
-    }
+    size_t warnings() const { return countLines(LogLevel::Warning); }
 };
 
 TEST_F(Rescue, PatientsHandlerShowsTheLevelsPatientOnlyForStoryLevels) {
@@ -138,6 +126,17 @@ TEST_F(Rescue, BikeListsShowTheirLevelsEntryOnEveryEnable) {
         EXPECT_EQ(shown(a->animals), c.animal) << c.level;
         EXPECT_EQ(shown(v->civilians), c.civilian) << c.level;
     }
+    EXPECT_EQ(warnings(), 0u);
+}
+
+TEST_F(Rescue, LowestStoredBikeLevelShowsNoCivilians) {
+    // The settings store can hold any int; the lowest must not wrap round into a civilians entry.
+    setKeys({{"BikeCurrentLevel", std::numeric_limits<int>::min()}});
+    SceneObject* o = scene().createDetached("BikeProps");
+    auto* v = o->addComponent<BikeCivilians>();
+    v->civilians = props(o, 10);
+    scene().goLive({o});
+    EXPECT_EQ(shown(v->civilians), -1);
     EXPECT_EQ(warnings(), 0u);
 }
 

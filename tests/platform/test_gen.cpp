@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 
 #include "platform/Console.h"
+#include "platform/Generator.h"
 #include "platform/SceneFile.h"
 #include "platform/look/Light.h"
 #include "platform/look/MeshRenderer.h"
@@ -14,6 +15,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -361,6 +364,39 @@ TEST_F(CityGenTest, BuildingsWallsAndTheWaterAreWhereTheMapSays) {
         for (BoxCollider* car : cars)
             EXPECT_GT(distance(car->object()->position(), k), 10)
                 << s->name() << " " << car->object()->name();
+    }
+}
+
+// Draws a fixed number, to pin down where a draw lands in an integer range.
+class FixedDraw : public GeneratorContext {
+  public:
+    uint32_t draw = 0;
+    uint32_t randomU32() override { return draw; }
+    SceneObject* create(std::string, SceneObject*) override { return nullptr; }
+    SceneObject* copy(const SceneObject&, SceneObject*) override { return nullptr; }
+    SceneObject* findTemplate(std::string_view) const override { return nullptr; }
+    [[noreturn]] void fail(const std::string& message) override { throw std::runtime_error(message); }
+};
+
+TEST(GeneratorContextTest, IntegerRangeHoldsForAnyTwoInts) {
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    struct Case {
+        int from, to;
+        uint32_t draw;
+        int want;
+    };
+    const Case cases[] = {
+        {0, 10, 23, 3},
+        {5, 5, 7, 5},
+        {5, 2, 7, 5},
+        {lo, hi, 0xFFFFFFFEu, hi - 1},
+        {lo, hi, 0xFFFFFFFFu, lo},
+        {-3, hi, 0xFFFFFFFFu, 2147483642},  // 4294967295 % 2147483650 = 2147483645, from -3
+    };
+    FixedDraw ctx;
+    for (const Case& c : cases) {
+        ctx.draw = c.draw;
+        EXPECT_EQ(ctx.randomRange(c.from, c.to), c.want) << c.from << ".." << c.to << " draw " << c.draw;
     }
 }
 

@@ -151,6 +151,11 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedWithOneMessageNamingFileObjectAndFiel
          "t.json: object 'A': component SfTarget: field 'nope': no such field"},
         {"int given a fraction", withFields(R"({"count": 1.5})"),
          "t.json: object 'A': component SfTarget: field 'count': expected an integer, found number 1.5"},
+        {"int past int's range", withFields(R"({"count": 4294967297})"),
+         "t.json: object 'A': component SfTarget: field 'count': expected an integer, found number "
+         "4294967297"},
+        {"whole number past int's range", withFields(R"({"count": 1e20})"),
+         "t.json: object 'A': component SfTarget: field 'count': expected an integer, found number 1e+20"},
         {"float given text", withFields(R"({"speed": "fast"})"),
          "t.json: object 'A': component SfTarget: field 'speed': expected a number, found string \"fast\""},
         {"bool given a number", withFields(R"({"flag": 1})"),

@@ -3,6 +3,7 @@
 #include "platform/Console.h"
 #include "platform/Registry.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,19 @@ TEST_F(TimeTest, RepeatingCallKeepsItsPeriodAndCancelStopsIt) {
     EXPECT_FALSE(t->isInvoking("Tick"));
     runFor(1.0);
     EXPECT_EQ(t->ticks, 5);
+}
+
+// A delay too long for the microsecond clock (or endless) must not wrap round and fire at once.
+TEST_F(TimeTest, DelayPastTheClocksRangeNeverComesDue) {
+    for (float delay : {1e13f, 1e30f, std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(testing::Message() << "delay " << delay);
+        t->fired.clear();
+        t->cancelInvoke();
+        t->invoke("Fire", delay);
+        runFor(0.5);
+        EXPECT_TRUE(t->fired.empty());
+        EXPECT_TRUE(t->isInvoking("Fire"));
+    }
 }
 
 TEST_F(TimeTest, UnknownOperationDoesNothingButOneDebugLine) {

@@ -183,6 +183,7 @@ TEST_F(UiTest, BindingsThatDoNotFitTheOperationAreRefusedOnLoad) {
     const Case cases[] = {
         {bind("TakeInt", "2.5"), "UiTarget.TakeInt takes an int, found 2.5"},
         {bind("TakeInt", "\"3\""), "UiTarget.TakeInt takes an int, found \"3\""},
+        {bind("TakeInt", "3000000000"), "UiTarget.TakeInt takes an int, found 3000000000"},
         {bind("TakeBool", "1"), "UiTarget.TakeBool takes true or false, found 1"},
         {bind("TakeText", "3"), "UiTarget.TakeText takes a text, found 3"},
         {bind("TakeObject", "\"#t\""), "UiTarget.TakeObject takes an object {\"ref\": ...}, found \"#t\""},

@@ -2,6 +2,8 @@
 
 #include "story/textAnimation.h"
 
+#include <limits>
+
 namespace nr::test {
 
 class Dialogue : public StoryTest {};
@@ -204,6 +206,16 @@ TEST_F(Dialogue, TextAnimationTypesItsOneText) {
     EXPECT_EQ(anim->dailog->text, "Nig");
     advance(1);
     EXPECT_EQ(anim->dailog->text, "Night");
+
+    // A pace too slow for the clock types the first character and then waits, never the rest at once.
+    for (float pace : {1e30f, std::numeric_limits<float>::infinity()}) {
+        anim->dailog->text.clear();
+        anim->TypingSpeed = pace;
+        ASSERT_TRUE(anim->startCoroutine("Chating"));
+        advance(1);
+        EXPECT_EQ(anim->dailog->text, "N") << pace;
+        anim->stopCoroutine("Chating");
+    }
 }
 
 }  // namespace nr::test

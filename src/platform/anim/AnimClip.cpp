@@ -90,9 +90,11 @@ void loadEvent(AnimEvent& e, const json& j, LoadContext& ctx) {
             e.arg = a.get<std::string>();
         else if (a.is_boolean())
             e.arg = a.get<bool>();
-        else if (a.is_number_integer())
-            e.arg = a.get<int>();
-        else if (a.is_number())
+        else if (a.is_number_integer()) {
+            auto i = jsonInt(a);
+            if (!i) ctx.fail(fmt::format("expected an integer within int's range, found {}", a.dump()));
+            e.arg = *i;
+        } else if (a.is_number())
             e.arg = a.get<float>();
         else if (!a.is_null())
             ctx.fail(fmt::format("expected a text, number or true/false, found {}", a.dump()));

@@ -21,6 +21,7 @@ class CameraSwitcher : public Component {
     void selectCamera(int i);
     SceneObject* currentCamera() const;
 
+    /// The button binding's name for switchCamera.
     void SwitchCamera() { switchCamera(); }
 
     void start() override;

@@ -20,6 +20,7 @@ class FollowCamera : public Component {
     /// On enabling, jump to the place behind the target instead of sweeping there.
     bool snapOnEnable = true;
 
+    /// Follows `t` from now on.
     void setTarget(SceneObject* t) { target = t; }
 
     void onEnable() override;

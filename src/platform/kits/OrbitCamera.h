@@ -33,6 +33,7 @@ class OrbitCamera : public Component {
     /// On enabling, turn to look over the target's back instead of keeping `yaw`.
     bool startBehindTarget = true;
 
+    /// Orbits `t` from now on.
     void setTarget(SceneObject* t) { target = t; }
 
     void onEnable() override;

@@ -39,6 +39,7 @@ class PathMover : public Behaviour {
     void Stop();
 
     std::string validate() const override;
+    /// Number of points on the path (waypoint objects, else plain points).
     int pointCount() const { return waypoints.empty() ? int(points.size()) : int(waypoints.size()); }
 
     void awake() override;

@@ -33,6 +33,7 @@ class RadarMap : public Component {
     /// Where a world point falls on the radar: x right, y up, each in -1..1 (clamped onto the edge).
     Vec2 radarPoint(Vec3 world) const;
 
+    /// Forgets the player; the next late step finds one by `playerTag` again, if set.
     void clearPlayer() { player = nullptr; }
     void setPlayer(SceneObject* p) { player = p; }
 

@@ -40,10 +40,12 @@ class Tween : public Component {
     /// Stops every tween on obj where it stands; returns how many there were.
     static int cancel(SceneObject* obj);
 
+    /// The easing curve; returns this tween for chaining.
     Tween& setEase(Ease e) {
         ease = e;
         return *this;
     }
+    /// Seconds to wait before starting; returns this tween for chaining.
     Tween& setDelay(float seconds) {
         delay = seconds;
         return *this;

@@ -78,6 +78,7 @@ class VehicleController : public Component {
     VehicleController();
     ~VehicleController() override;
 
+    /// The driver-control switch: while on, the vehicle drives from its input axes.
     void SetDriverControl(bool on) { driverControl = on; }
     /// The world pose of wheel i as the physics last placed it (false when out of range or not built).
     bool wheelPose(int i, Vec3& position, Quat& rotation) const;

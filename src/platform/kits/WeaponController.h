@@ -25,6 +25,7 @@ class WeaponController : public Component {
     /// Selects the next launcher, wrapping to the first.
     void switchWeapon();
 
+    /// The button binding's name for launchWeapon.
     void LaunchWeapon() { launchWeapon(); }
     void SwitchWeapon() { switchWeapon(); }
 

@@ -41,6 +41,7 @@ class JsonFields {
         ctx_.popPath();
         return true;
     }
+    /// The load context the members are read with.
     LoadContext& ctx() const { return ctx_; }
 
   private:

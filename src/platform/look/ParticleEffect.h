@@ -51,6 +51,7 @@ class ParticleEffect : public Component {
     /// Advances the simulation by `dt` seconds now (update() does this every frame).
     void simulate(float dt);
 
+    /// New particles are being emitted.
     bool isEmitting() const { return emitting_; }
     /// Emitting, or particles still in the air.
     bool isAlive() const { return emitting_ || !particles_.empty(); }

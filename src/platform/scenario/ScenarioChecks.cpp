@@ -279,14 +279,14 @@ CheckOutcome checkVolume(const Ctx& c, const Args& a) {
     return numberCheck(c.engine.audio().masterVolume(), a[0], 1e-4, "volume");
 }
 
-struct CheckSpec {
+struct CheckRule {
     std::string_view name;
     size_t minArgs, maxArgs;
     std::string_view usage;
     CheckOutcome (*run)(const Ctx&, const Args&);
 };
 
-const CheckSpec kChecks[] = {
+const CheckRule kChecks[] = {
     {"scene", 1, 1, "scene NAME", checkScene},
     {"active", 1, 1, "active PATH", [](const Ctx& c, const Args& a) { return checkActive(c, a, true); }},
     {"inactive", 1, 1, "inactive PATH", [](const Ctx& c, const Args& a) { return checkActive(c, a, false); }},
@@ -309,8 +309,8 @@ const CheckSpec kChecks[] = {
     {"volume", 1, 1, "volume V", checkVolume},
 };
 
-const CheckSpec* findCheck(std::string_view name) {
-    for (const CheckSpec& s : kChecks)
+const CheckRule* findCheck(std::string_view name) {
+    for (const CheckRule& s : kChecks)
         if (s.name == name) return &s;
     return nullptr;
 }
@@ -323,16 +323,16 @@ bool ScenarioChecks::isCheck(std::string_view name) {
 
 CheckOutcome ScenarioChecks::evaluate(const std::vector<ScenarioToken>& args) const {
     if (args.empty()) throw ScenarioError("a check is missing (expect CHECK ...)");
-    const CheckSpec* spec = findCheck(args[0].text);
-    if (!spec) {
+    const CheckRule* rule = findCheck(args[0].text);
+    if (!rule) {
         std::string names;
-        for (const CheckSpec& s : kChecks) names += (names.empty() ? "" : ", ") + std::string(s.name);
+        for (const CheckRule& s : kChecks) names += (names.empty() ? "" : ", ") + std::string(s.name);
         throw ScenarioError("unknown check " + inQuotes(args[0].text) + " (checks: " + names + ")");
     }
     Args rest(args.begin() + 1, args.end());
-    if (rest.size() < spec->minArgs || rest.size() > spec->maxArgs)
-        throw ScenarioError("wrong number of arguments: " + std::string(spec->usage));
-    return spec->run(Ctx{engine_, consoleFrom_}, rest);
+    if (rest.size() < rule->minArgs || rest.size() > rule->maxArgs)
+        throw ScenarioError("wrong number of arguments: " + std::string(rule->usage));
+    return rule->run(Ctx{engine_, consoleFrom_}, rest);
 }
 
 }  // namespace nr

@@ -39,6 +39,7 @@ class ScenarioPath {
     /// The one object the path names now; throws ScenarioMissing or ScenarioError.
     SceneObject* resolve(Engine& engine) const;
 
+    /// The path as written in the scenario.
     const std::string& text() const { return text_; }
     Head head() const { return head_; }
     /// Object name (Anywhere, Root) or class name (Type).

@@ -306,11 +306,11 @@ bool ScenarioRunner::pressButton(const Args& t, int mode) {
 void ScenarioRunner::call(const Args& t) {
     needArgs(t, 2, 4, "call PATH TYPE.OPERATION [ARG | ref PATH2]");
     SceneObject* o = objectAt(*engine_, t[1]);
-    const std::string& spec = t[2].text;
-    size_t dot = spec.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size())
-        throw ScenarioError(inQuotes(spec) + " is not TYPE.OPERATION");
-    std::string type = spec.substr(0, dot), opName = spec.substr(dot + 1);
+    const std::string& typeOp = t[2].text;
+    size_t dot = typeOp.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == typeOp.size())
+        throw ScenarioError(inQuotes(typeOp) + " is not TYPE.OPERATION");
+    std::string type = typeOp.substr(0, dot), opName = typeOp.substr(dot + 1);
     Component& comp = componentOn(o, type);
     const OpInfo* op = comp.classInfo().op(opName);
     if (!op) throw ScenarioError("class " + type + " has no operation " + inQuotes(opName));
@@ -329,20 +329,20 @@ void ScenarioRunner::call(const Args& t) {
             ? "a " + (op->argClass() ? op->argClass()->name : std::string("component")) + " (ref PATH2)"
             : kTakes[int(op->arg)];
     if (given != (op->arg != ArgKind::None) || isRef != wantsRef)
-        throw ScenarioError(spec + " takes " + takes);
+        throw ScenarioError(typeOp + " takes " + takes);
 
     OpArg arg;
     switch (op->arg) {
         case ArgKind::None:
             break;
         case ArgKind::Int:
-            arg = parseIntArg(t[3], spec);
+            arg = parseIntArg(t[3], typeOp);
             break;
         case ArgKind::Float:
-            arg = float(parseNumberArg(t[3], spec));
+            arg = float(parseNumberArg(t[3], typeOp));
             break;
         case ArgKind::Bool:
-            arg = parseBoolArg(t[3], spec);
+            arg = parseBoolArg(t[3], typeOp);
             break;
         case ArgKind::Text:
             arg = t[3].text;

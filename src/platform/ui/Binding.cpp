@@ -76,10 +76,8 @@ void loadArg(Binding& b, const OpInfo& op, const json& j, LoadContext& ctx) {
             wrong();
             break;
         case ArgKind::Int:
-            if (j.is_number_integer())
-                b.arg = j.get<int>();
-            else if (j.is_number_float() && j.get<double>() == double(int(j.get<double>())))
-                b.arg = int(j.get<double>());
+            if (auto i = jsonInt(j))
+                b.arg = *i;
             else
                 wrong();
             break;
