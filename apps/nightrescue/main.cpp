@@ -9,7 +9,8 @@
 #include "platform/SceneManager.h"
 #include "platform/SettingsCommand.h"
 #include "platform/scenario/Scenario.h"
-
+#include "platform/window/ScenarioView.h"
+#include "platform/window/WindowedRun.h"
 
 #include <CLI/CLI.hpp>
 
@@ -32,7 +33,8 @@ struct Options {
     bool mute = false;
     uint32_t seed = 1;
     double fixedDt = 1.0 / 60.0;
-    int frames = -1;  // headless: stop after this many frames (start-up measurements)
+    int frames = -1;         // stop after this many frames (start-up measurements, smoke runs)
+    std::string screenshot;  // with --frames in a window: save the last frame here
 };
 
 fs::path executableDir() {
@@ -99,7 +101,8 @@ int main(int argc, char** argv) {
     app.add_option("--seed", o.seed, "Seed of the random numbers");
     app.add_option("--fixed-dt", o.fixedDt, "Frame time in seconds for headless and scenario runs")->check(
         CLI::PositiveNumber);
-    app.add_option("--frames", o.frames, "Headless: stop after this many frames")->group("");
+    app.add_option("--frames", o.frames, "Stop after this many frames")->group("");
+    app.add_option("--screenshot", o.screenshot, "With --frames: save the last frame as PNG")->group("");
 
     std::vector<std::string> scenarioFiles;
     bool verbose = false;
@@ -143,12 +146,25 @@ int main(int argc, char** argv) {
         so.fixedDt = o.fixedDt;
         so.verbose = verbose;
         so.window = windowed;
+        if (windowed) so.windowHooks = nr::ScenarioView::hooks();
         return nr::runScenarios(scenarioFiles, so);
     }
 
     std::string dataDir = nr::resolveDataDir(o.dataDir);
     if (!dataDir.empty()) nr::console().openLogFile(dataDir + "/console.log");
-    if (!o.headless && o.frames < 0)
-        nr::logInfo("nightrescue: this version has no window yet (it comes with a later version); playing headless");
-    return playHeadless(o, contentDir, dataDir);
+    if (o.headless) return playHeadless(o, contentDir, dataDir);
+    nr::WindowOptions wo;
+    if (!o.window.empty() && !nr::parseWindowSize(o.window, wo.width, wo.height)) {
+        nr::logError("nightrescue: --window wants a size such as 1280x720, not \"{}\"", o.window);
+        return 2;
+    }
+    wo.contentDir = contentDir;
+    wo.dataDir = dataDir;
+    wo.scene = o.scene;
+    wo.fullscreen = o.fullscreen;
+    wo.mute = o.mute;
+    wo.seed = o.seed;
+    wo.frames = o.frames;
+    wo.screenshot = o.screenshot;
+    return nr::runWindowed(wo, [&] { return playHeadless(o, contentDir, dataDir); });
 }

@@ -1,0 +1,303 @@
+// Rendering the mission city at night on the software rasteriser (llvmpipe, 2 threads, 1280 x 720)
+// with the ambulance driving down an avenue:
+//   BM_RenderCity         the renderer's frame (drawFrame, finished on the GPU)
+//   BM_RenderCityMinimal  a minimal loop drawing the same static instanced geometry with the same shaders
+//   BM_GameFrame          a whole frame: the engine's step, the renderer's frame and the swap
+// Counters give the median and 99th percentile frame and the draw calls. Runs in a hidden SDL window
+// (under Xvfb on a machine without a display).
+//
+// bench_render --shots DIR [--scene FILE] saves pictures of the drive, the city from above and the splash
+// instead, for looking at the result.
+
+#include "platform/Console.h"
+#include "platform/Engine.h"
+#include "platform/Object.h"
+#include "platform/Scene.h"
+#include "platform/SceneFile.h"
+#include "platform/SceneManager.h"
+#include "platform/look/Camera.h"
+#include "platform/render/Renderer.h"
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr double kDt = 1.0 / 60.0;
+
+std::string gScene = NR_BENCH_SOURCE_DIR "/tests/scenes/render/night_drive.json";
+
+// A hidden window with a GL 3.3 core context, made current.
+class GlWindow {
+  public:
+    bool open(std::string& error) {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        window_ = SDL_CreateWindow("bench_render", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window_) {
+            error = SDL_GetError();
+            return false;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            error = SDL_GetError();
+            return false;
+        }
+        SDL_GL_SetSwapInterval(0);
+        return true;
+    }
+    void swap() { SDL_GL_SwapWindow(window_); }
+    ~GlWindow() {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        SDL_Quit();
+    }
+
+  private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+};
+
+// The engine with a scene file loaded and the renderer ready; drives the ambulance up its avenue with
+// the camera following.
+class Drive {
+  public:
+    bool open(const std::string& sceneFile, std::string& error) {
+        if (!window_.open(error)) return false;
+        nr::EngineOptions o;
+        o.contentDir = NR_SOURCE_CONTENT_DIR;
+        engine_ = std::make_unique<nr::Engine>(o);
+        engine_->scenes().loadBuildList(o.contentDir);
+        nr::SceneLoadOptions lo;
+        lo.contentDir = o.contentDir;
+        lo.sceneName = "RenderDrive";
+        nr::SceneLoad l = nr::SceneFile::load(*engine_, sceneFile, lo);
+        if (!l) {
+            error = l.error;
+            return false;
+        }
+        engine_->replaceActiveScene(std::move(l.scene));
+        if (!renderer_.init(error)) return false;
+        car_ = engine_->scene().find("CAR");
+        cameraObject_ = engine_->scene().find("Main Camera");
+        return true;
+    }
+    /// Places the ambulance `t` seconds into its drive and the camera behind it, then runs a frame.
+    void step(double t) {
+        if (car_) {
+            // North up Avenue 5 at 14 m/s, from the south edge to the river and round again.
+            float z = -250 + float(std::fmod(t * 14.0, 220.0));
+            car_->setPositionAndRotation({3.4f, 0.05f, z}, nr::Quat::identity());
+            if (cameraObject_) {
+                cameraObject_->setPosition({3.4f, 4.2f, z - 11});
+                cameraObject_->lookAt({3.4f, 1.2f, z + 8});
+            }
+        }
+        engine_->frame(kDt);
+    }
+    nr::Engine& engine() { return *engine_; }
+    nr::Renderer& renderer() { return renderer_; }
+    GlWindow& window() { return window_; }
+    nr::SceneObject* camera() { return cameraObject_; }
+
+    ~Drive() {
+        renderer_.shutdown();
+        engine_.reset();
+    }
+
+  private:
+    GlWindow window_;
+    std::unique_ptr<nr::Engine> engine_;
+    nr::Renderer renderer_;
+    nr::SceneObject* car_ = nullptr;
+    nr::SceneObject* cameraObject_ = nullptr;
+};
+
+Drive* gDrive = nullptr;
+
+Drive& drive() {
+    if (!gDrive) {
+        gDrive = new Drive;
+        std::string error;
+        if (!gDrive->open(gScene, error)) {
+            std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+            std::exit(1);
+        }
+        // Shader variants are compiled at their first use: get that out of the way.
+        for (int i = 0; i < 10; ++i) {
+            gDrive->step(double(i) * kDt);
+            gDrive->renderer().drawFrame(gDrive->engine(), kWidth, kHeight);
+            gDrive->renderer().drawStaticOnly(gDrive->engine(), kWidth, kHeight);
+            glFinish();
+        }
+    }
+    return *gDrive;
+}
+
+// CPU time of the whole process (the rasteriser's threads included): steadier than the wall clock on a
+// busy machine, and what the frame costs in work.
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+template <class Fn>
+void runFrames(benchmark::State& state, Fn&& frame) {
+    Drive& d = drive();
+    std::vector<double> ms;
+    double t = 0, cpu = 0;
+    for (auto _ : state) {
+        t += kDt;
+        d.step(t);
+        auto t0 = std::chrono::steady_clock::now();
+        double c0 = processSeconds();
+        frame(d);
+        glFinish();
+        cpu += processSeconds() - c0;
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000);
+    }
+    state.counters["cpu_ms"] = cpu * 1000 / double(std::max<size_t>(ms.size(), 1));
+    nr::RenderStats st = d.renderer().stats();
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["draws"] = st.drawCalls;
+    state.counters["tris"] = st.triangles;
+}
+
+void BM_RenderCity(benchmark::State& state) {
+    runFrames(state, [](Drive& d) { d.renderer().drawFrame(d.engine(), kWidth, kHeight); });
+}
+BENCHMARK(BM_RenderCity)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_RenderCityMinimal(benchmark::State& state) {
+    runFrames(state, [](Drive& d) { d.renderer().drawStaticOnly(d.engine(), kWidth, kHeight); });
+}
+BENCHMARK(BM_RenderCityMinimal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_GameFrame(benchmark::State& state) {
+    Drive& d = drive();
+    d.engine().drawHook = [&d] { d.renderer().drawFrame(d.engine(), kWidth, kHeight); };
+    std::vector<double> ms;
+    double t = 0;
+    for (auto _ : state) {
+        t += kDt;
+        auto t0 = std::chrono::steady_clock::now();
+        d.step(t);
+        d.window().swap();
+        glFinish();
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000);
+    }
+    d.engine().drawHook = nullptr;
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+    state.counters["p99_ms"] = percentile(ms, 0.99);
+}
+BENCHMARK(BM_GameFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// --- pictures ---------------------------------------------------------------------------------------
+
+bool save(nr::Renderer& r, const std::string& file) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px = r.readPixels(w, h);
+    if (px.empty() || !stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4)) {
+        std::fprintf(stderr, "bench_render: cannot write %s\n", file.c_str());
+        return false;
+    }
+    nr::RenderStats s = r.stats();
+    std::printf("%s: %d draws, %d triangles, %d instances, %d lights, %.2f ms\n", file.c_str(), s.drawCalls,
+                s.triangles, s.instances, s.lights, s.ms);
+    return true;
+}
+
+int shots(const std::string& dir) {
+    std::filesystem::create_directories(dir);
+    Drive d;
+    std::string error;
+    if (!d.open(gScene, error)) {
+        std::fprintf(stderr, "bench_render: %s\n", error.c_str());
+        return 1;
+    }
+    nr::Renderer& r = d.renderer();
+    const double times[] = {0.5, 4.0, 9.0};
+    int n = 0;
+    for (double t : times) {
+        for (int i = 0; i < 20; ++i) d.step(t + i * kDt);
+        r.drawFrame(d.engine(), kWidth, kHeight);
+        save(r, dir + "/drive_" + std::to_string(n++) + ".png");
+    }
+    // The city from high over the river, looking south-east towards the hospital.
+    if (nr::SceneObject* cam = d.camera()) {
+        d.engine().frame(kDt);
+        cam->setPosition({-40, 70, 60});
+        cam->setEulerAngles({28, 140, 0});
+        r.drawFrame(d.engine(), kWidth, kHeight);
+        save(r, dir + "/overview.png");
+        cam->setPosition({30, 1.7f, -120});
+        cam->setEulerAngles({-2, 20, 0});
+        r.drawFrame(d.engine(), kWidth, kHeight);
+        save(r, dir + "/street.png");
+    }
+    // The splash, as the game opens.
+    if (d.engine().scenes().loadSceneNow("Splash")) {
+        for (int i = 0; i < 10; ++i) d.engine().frame(kDt);
+        r.drawFrame(d.engine(), kWidth, kHeight);
+        save(r, dir + "/splash.png");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("LP_NUM_THREADS", "2", 0);
+    std::string shotDir;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--shots" && i + 1 < argc)
+            shotDir = argv[++i];
+        else if (a == "--scene" && i + 1 < argc)
+            gScene = argv[++i];
+        else
+            rest.push_back(argv[i]);
+    }
+    if (!shotDir.empty()) return shots(shotDir);
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete gDrive;
+    return 0;
+}

@@ -1,0 +1,119 @@
+#include "platform/render/LightPoolMap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nr::render {
+
+namespace {
+
+uint8_t toByte(float v) {
+    return uint8_t(std::lround(std::clamp(v / LightPoolMap::kScale, 0.0f, 1.0f) * 255));
+}
+
+TexelRect unite(const TexelRect& a, const TexelRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.z0, b.z0), std::max(a.x1, b.x1), std::max(a.z1, b.z1)};
+}
+
+}  // namespace
+
+TexelRect LightPoolMap::footprint(const PoolLight& l) const {
+    const float h = l.position.y, r = l.range;
+    if (!(r > 0) || h <= 0 || h >= r) return {};  // below the ground, or too high to reach it
+    const float reach = std::sqrt(r * r - h * h);
+    TexelRect t{int(std::floor((l.position.x - reach - originX_) / texel_)),
+                int(std::floor((l.position.z - reach - originZ_) / texel_)),
+                int(std::floor((l.position.x + reach - originX_) / texel_)) + 1,
+                int(std::floor((l.position.z + reach - originZ_) / texel_)) + 1};
+    t.x0 = std::clamp(t.x0, 0, width_), t.x1 = std::clamp(t.x1, 0, width_);
+    t.z0 = std::clamp(t.z0, 0, height_), t.z1 = std::clamp(t.z1, 0, height_);
+    return t;
+}
+
+void LightPoolMap::splat(const PoolLight& l, const TexelRect& into, std::vector<float>& light) const {
+    const TexelRect t = footprint(l);
+    const float h = l.position.y, r2 = l.range * l.range;
+    const bool spot = l.cosHalfAngle >= -1;
+    const float e0 = l.cosHalfAngle, e1 = e0 + (1 - e0) * 0.3f;
+    const int stride = into.x1 - into.x0;
+    for (int tz = std::max(t.z0, into.z0); tz < std::min(t.z1, into.z1); ++tz) {
+        for (int tx = std::max(t.x0, into.x0); tx < std::min(t.x1, into.x1); ++tx) {
+            float dx = l.position.x - (originX_ + (float(tx) + 0.5f) * texel_);
+            float dz = l.position.z - (originZ_ + (float(tz) + 0.5f) * texel_);
+            float d2 = dx * dx + h * h + dz * dz;
+            float f = 1 - d2 / r2;
+            if (f <= 0) continue;
+            float d = std::sqrt(d2);
+            // The fall-off of Light::attenuationAt, on an upward surface.
+            float k = f * f * (h / d);
+            if (spot) {
+                float c = (-dx * l.direction.x - h * l.direction.y - dz * l.direction.z) / d;
+                float s = std::clamp((c - e0) / std::max(e1 - e0, 1e-4f), 0.0f, 1.0f);
+                k *= s * s * (3 - 2 * s);
+            }
+            float* p = &light[(size_t(tz - into.z0) * size_t(stride) + size_t(tx - into.x0)) * 3];
+            p[0] += l.color.r * k, p[1] += l.color.g * k, p[2] += l.color.b * k;
+        }
+    }
+}
+
+void LightPoolMap::bake(const std::vector<PoolLight>& fixed, float texel, int maxSide) {
+    float x0 = -160, z0 = -160, x1 = 160, z1 = 160;
+    for (const PoolLight& l : fixed) {
+        x0 = std::min(x0, l.position.x - l.range), x1 = std::max(x1, l.position.x + l.range);
+        z0 = std::min(z0, l.position.z - l.range), z1 = std::max(z1, l.position.z + l.range);
+    }
+    texel_ = std::max(0.05f, texel);
+    maxSide = std::max(1, maxSide);
+    while (std::max(x1 - x0, z1 - z0) / texel_ > float(maxSide)) texel_ *= 1.25f;
+    originX_ = x0, originZ_ = z0;
+    width_ = std::clamp(int(std::ceil((x1 - x0) / texel_)), 1, maxSide);
+    height_ = std::clamp(int(std::ceil((z1 - z0) / texel_)), 1, maxSide);
+    const TexelRect all{0, 0, width_, height_};
+    std::vector<float> light(size_t(width_) * size_t(height_) * 3, 0.0f);
+    for (const PoolLight& l : fixed) splat(l, all, light);
+    base_.resize(size_t(width_) * size_t(height_) * 4);
+    for (size_t i = 0, n = size_t(width_) * size_t(height_); i < n; ++i) {
+        for (size_t c = 0; c < 3; ++c) base_[i * 4 + c] = toByte(light[i * 3 + c]);
+        base_[i * 4 + 3] = 255;
+    }
+    pixels_ = base_;
+    moved_ = {};
+}
+
+TexelRect LightPoolMap::update(const std::vector<PoolLight>& moving) {
+    TexelRect now;
+    for (const PoolLight& l : moving) now = unite(now, footprint(l));
+    const TexelRect changed = unite(moved_, now);
+    // Back to the fixed lights where the moving ones were.
+    for (int z = moved_.z0; z < moved_.z1; ++z) {
+        size_t at = (size_t(z) * size_t(width_) + size_t(moved_.x0)) * 4;
+        std::copy(base_.begin() + long(at), base_.begin() + long(at + size_t(moved_.x1 - moved_.x0) * 4),
+                  pixels_.begin() + long(at));
+    }
+    moved_ = now;
+    if (now.empty()) return changed;
+    const int w = now.x1 - now.x0, h = now.z1 - now.z0;
+    scratch_.assign(size_t(w) * size_t(h) * 3, 0.0f);
+    for (const PoolLight& l : moving) splat(l, now, scratch_);
+    for (int z = 0; z < h; ++z) {
+        for (int x = 0; x < w; ++x) {
+            size_t at = (size_t(z + now.z0) * size_t(width_) + size_t(x + now.x0)) * 4;
+            const float* add = &scratch_[(size_t(z) * size_t(w) + size_t(x)) * 3];
+            for (size_t c = 0; c < 3; ++c)
+                pixels_[at + c] = toByte(float(base_[at + c]) / 255 * kScale + add[c]);
+        }
+    }
+    return changed;
+}
+
+Color LightPoolMap::at(float x, float z) const {
+    int tx = int(std::floor((x - originX_) / texel_)), tz = int(std::floor((z - originZ_) / texel_));
+    if (tx < 0 || tz < 0 || tx >= width_ || tz >= height_) return Color::black();
+    const uint8_t* p = &pixels_[(size_t(tz) * size_t(width_) + size_t(tx)) * 4];
+    return {float(p[0]) / 255 * kScale, float(p[1]) / 255 * kScale, float(p[2]) / 255 * kScale, 1};
+}
+
+}  // namespace nr::render

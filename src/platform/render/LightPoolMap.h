@@ -1,0 +1,63 @@
+#pragma once
+// The night lights as the shaders see them: a top-down map of the light falling on the ground. The
+// city's fixed lamps are baked in on the CPU when the set that shines changes; moving lights (headlights,
+// light bars) are added every frame over a small patch. One texture fetch per pixel gives a warm pool
+// under every street lamp and the beam of every headlight, however many there are.
+
+#include "platform/Math.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace nr::render {
+
+/// A light as the CPU splats it.
+struct PoolLight {
+    Vec3 position;
+    float range = 10;
+    Color color;          // times intensity
+    Vec3 direction{0, -1, 0};
+    float cosHalfAngle = -2;  // below -1: a point light
+};
+
+/// Texels [x0, x1) x [z0, z1).
+struct TexelRect {
+    int x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    bool empty() const { return x1 <= x0 || z1 <= z0; }
+};
+
+class LightPoolMap {
+  public:
+    /// Texels store half the light, so that two overlapping lamps still fit in a byte.
+    static constexpr float kScale = 2.0f;
+
+    /// Bakes the fixed lights over their area (at least 320 m square round the origin), texels of
+    /// `texel` metres, grown until the map is at most `maxSide` texels on a side. Moving lights are off.
+    void bake(const std::vector<PoolLight>& fixed, float texel = 0.5f, int maxSide = 1024);
+    /// Puts back the texels the moving lights of the last call lit and adds these; returns the texels
+    /// that changed.
+    TexelRect update(const std::vector<PoolLight>& moving);
+
+    float originX() const { return originX_; }
+    float originZ() const { return originZ_; }
+    float texel() const { return texel_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    /// RGBA8, row by row (z), light / kScale.
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    /// The light at a ground point (black outside the map).
+    Color at(float x, float z) const;
+
+  private:
+    TexelRect footprint(const PoolLight& l) const;
+    void splat(const PoolLight& l, const TexelRect& into, std::vector<float>& light) const;
+
+    float originX_ = 0, originZ_ = 0, texel_ = 1;
+    int width_ = 1, height_ = 1;
+    std::vector<uint8_t> base_ = {0, 0, 0, 255};    // the fixed lights alone
+    std::vector<uint8_t> pixels_ = {0, 0, 0, 255};  // with the moving ones
+    TexelRect moved_;                               // where the moving lights were added last
+    std::vector<float> scratch_;
+};
+
+}  // namespace nr::render

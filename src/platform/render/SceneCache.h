@@ -1,0 +1,64 @@
+#pragma once
+// What the renderer draws from one scene, found once and kept: renderers (static ones apart, for the
+// instanced batches), lights, cameras, particle effects, canvases, mini-maps and the render settings.
+// Looked up again when the scene is replaced or grows, and every couple of seconds for components added
+// to existing objects; walking the whole scene every frame would cost more than drawing it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace nr {
+class Camera;
+class Canvas;
+class Light;
+class MeshRenderer;
+class MiniMap;
+class ParticleEffect;
+class RenderSettings;
+class Scene;
+struct Model;
+}  // namespace nr
+
+namespace nr::render {
+
+struct RendererEntry {
+    MeshRenderer* renderer = nullptr;
+    std::string mesh;                     // the mesh `model` was looked up for
+    std::shared_ptr<const Model> model;  // nullptr: a primitive (or a model that failed)
+};
+
+class SceneCache {
+  public:
+    /// Brings the lists up to date with `scene`; `frame` counts the renderer's frames. True when the
+    /// lists were rebuilt.
+    bool sync(const Scene& scene, uint64_t frame);
+    /// True when the drawn set of static renderers differs from the one of the last call (or the lists
+    /// were rebuilt since): the static batches must be built again.
+    bool staticSetChanged();
+    /// The model of an entry, looked up again when its renderer's mesh changed.
+    const Model* modelOf(RendererEntry& e);
+
+    std::vector<RendererEntry> statics;
+    std::vector<RendererEntry> dynamics;
+    std::vector<Light*> lights;
+    std::vector<Camera*> cameras;
+    std::vector<ParticleEffect*> particles;
+    std::vector<Canvas*> canvases;
+    std::vector<MiniMap*> minimaps;
+    RenderSettings* settings = nullptr;
+
+  private:
+    void rescan(const Scene& scene);
+
+    const Scene* scene_ = nullptr;
+    size_t objectCount_ = 0;
+    uint64_t scannedAt_ = 0;
+    bool rebuilt_ = true;
+    std::vector<bool> staticDrawn_;
+    std::unordered_map<std::string, std::shared_ptr<const Model>> models_;  // by mesh name
+};
+
+}  // namespace nr::render

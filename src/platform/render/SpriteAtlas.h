@@ -1,0 +1,43 @@
+#pragma once
+// The UI pictures, drawn procedurally at start-up into one atlas: shapes for panels and buttons (rounded,
+// nine-sliced), rings for progress, icons for the HUD and the maps. Pictures are white unless their
+// colour is part of what they are (coins, the logo), so an image's colour tints them.
+
+#include "platform/Math.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nr::render {
+
+struct Sprite {
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;  // texels in the atlas
+    float border = 0;                // nine-slice border in texels (0: stretched whole)
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+};
+
+class SpriteAtlas {
+  public:
+    /// Draws every picture; cheap enough for start-up.
+    void build();
+    int size() const { return size_; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const std::vector<Sprite>& sprites() const { return sprites_; }
+    /// The picture of a name ("ui_" prefixes and a few aliases allowed); the rounded panel for a name it
+    /// does not know, white for an empty name.
+    const Sprite& find(std::string_view name) const;
+    /// True when the name finds a picture of its own (not the stand-in for unknown names).
+    bool has(std::string_view name) const;
+
+  private:
+    const Sprite* lookup(std::string_view name) const;
+
+    int size_ = 0;
+    std::vector<uint8_t> pixels_;
+    std::vector<Sprite> sprites_;
+};
+
+}  // namespace nr::render

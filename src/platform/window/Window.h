@@ -1,0 +1,69 @@
+#pragma once
+// The game's window: an SDL window with an OpenGL 3.3 core context, resizable, aware of high-DPI
+// screens (the drawable, in pixels, may be larger than the window, in screen points).
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace nr {
+
+struct WindowConfig {
+    std::string title = "Night Rescue";
+    int width = 1280, height = 720;  // screen points
+    bool fullscreen = false;
+    bool vsync = true;  // false: swap as fast as possible (scenario runs)
+};
+
+class Window {
+  public:
+    enum class Failure { None, NoDisplay, NoContext };
+
+    /// Opens the window and makes its context current; nullptr with `failure` and `error` set when
+    /// there is no display to open it on (no X or Wayland server) or no GL 3.3 core context.
+    static std::unique_ptr<Window> open(const WindowConfig& config, Failure& failure, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    SDL_Window* sdl() const { return window_; }
+    /// Drawable size in pixels (what GL draws into).
+    void drawableSize(int& w, int& h) const;
+    /// Window size in screen points (what mouse events are measured in).
+    void windowSize(int& w, int& h) const;
+    /// Drawable pixels per window point (2 on a typical high-DPI screen).
+    float pixelRatio() const;
+
+    bool fullscreen() const { return fullscreen_; }
+    void setFullscreen(bool on);
+    /// True when swaps wait for the display's refresh; false means the caller limits the frame rate.
+    bool vsync() const { return vsync_; }
+    /// Asks for vsync (adaptive first, then plain) or none; returns whether it is on.
+    bool setVsync(bool on);
+    /// The display's refresh rate in Hz (60 when unknown).
+    int refreshRate() const;
+    /// Shows the frame drawn into the back buffer.
+    void swap();
+    /// Hides and captures the cursor (relative mouse motion) or gives it back.
+    void setCursorLocked(bool locked);
+    bool cursorLocked() const { return cursorLocked_; }
+    /// Lets the screen saver run (false) or keeps the screen on (true).
+    static void setKeepAwake(bool on);
+
+    /// The video driver SDL uses ("x11", "wayland", ...).
+    std::string driver() const;
+    /// GL_VERSION and GL_RENDERER of the context, for the log.
+    std::string glDescription() const;
+
+  private:
+    Window() = default;
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    bool fullscreen_ = false;
+    bool vsync_ = false;
+    bool cursorLocked_ = false;
+};
+
+}  // namespace nr

@@ -1,0 +1,47 @@
+#pragma once
+// Turns the window's SDL events into the game's input: keyboard, mouse, touch and game controllers,
+// each an input source of its own (KeyboardInput, PointerInput, GamepadInput).
+
+#include "platform/window/GamepadInput.h"
+#include "platform/window/KeyboardInput.h"
+#include "platform/window/PointerInput.h"
+
+#include <vector>
+
+union SDL_Event;
+struct _SDL_GameController;
+
+namespace nr {
+
+class Engine;
+class Window;
+
+class WindowInput {
+  public:
+    WindowInput(Engine& engine, Window& window);
+    ~WindowInput();
+    WindowInput(const WindowInput&) = delete;
+    WindowInput& operator=(const WindowInput&) = delete;
+
+    /// Takes an input event (keys, mouse, fingers, controllers); other events are ignored.
+    void handle(const SDL_Event& e);
+    /// Once before each frame of `dt` real seconds: hands what happened to the engine's Input.
+    void beginFrame(float dt);
+    /// Lets go of everything held (the window lost focus).
+    void releaseAll();
+
+  private:
+    Vec2 toPixels(float x, float y) const;
+    Vec2 screenSize() const;
+    void openController(int joystickIndex);
+    void closeController(int instanceId);
+
+    Engine& engine_;
+    Window& window_;
+    KeyboardInput keyboard_;
+    GamepadInput gamepad_;
+    PointerInput pointer_;
+    std::vector<_SDL_GameController*> controllers_;
+};
+
+}  // namespace nr
