@@ -102,6 +102,9 @@ class Drive {
         if (!renderer_.init(error)) return false;
         car_ = engine_->scene().find("CAR");
         cameraObject_ = engine_->scene().find("Main Camera");
+        // The mission shows the garage's chosen ambulance; here the first.
+        if (car_)
+            if (nr::SceneObject* model = car_->findChild("Body/Ambulance 0")) model->setActive(true);
         return true;
     }
     /// Places the ambulance `t` seconds into its drive and the camera behind it, then runs a frame.
@@ -109,7 +112,7 @@ class Drive {
         if (car_) {
             // North up Avenue 5 at 14 m/s, from the south edge to the river and round again.
             float z = -250 + float(std::fmod(t * 14.0, 220.0));
-            car_->setPositionAndRotation({3.4f, 0.05f, z}, nr::Quat::identity());
+            car_->setPositionAndRotation({3.4f, 0.8f, z}, nr::Quat::identity());
             if (cameraObject_) {
                 cameraObject_->setPosition({3.4f, 4.2f, z - 11});
                 cameraObject_->lookAt({3.4f, 1.2f, z + 8});

@@ -207,7 +207,7 @@ void FontAtlas::layout(std::string_view s, float px, bool bold, const GuiRect& r
         for (size_t i = line.begin; i < line.end;) {
             uint32_t cp = nextCodepoint(s, i);
             const stbtt_packedchar& c = f.chars[size_t(size)][size_t(f.indexOf(cp))];
-            if (c.x1 > c.x0) {
+            if (cp != ' ' && c.x1 > c.x0 && c.xoff2 > c.xoff) {
                 out.push_back({x + c.xoff * scale, baseline + c.yoff * scale, x + c.xoff2 * scale,
                                baseline + c.yoff2 * scale, float(c.x0) / texW, float(c.y0) / texH,
                                float(c.x1) / texW, float(c.y1) / texH});

@@ -9,7 +9,8 @@ namespace nr::render {
 
 namespace {
 
-using Key = std::tuple<int, int, int, int, int, int>;  // chunk x, chunk z, transparent, small, primitive, kind
+// chunk x, chunk z, transparent, small, flat, primitive, kind
+using Key = std::tuple<int, int, int, int, int, int, int>;
 
 bool isSmall(const InstanceRecord& r) {
     Vec3 e = r.max - r.min;
@@ -19,7 +20,8 @@ bool isSmall(const InstanceRecord& r) {
 Key keyOf(const InstanceRecord& r, float chunk) {
     Vec3 c = (r.min + r.max) * 0.5f;
     int cx = int(std::floor(c.x / chunk)), cz = int(std::floor(c.z / chunk));
-    return {cx, cz, r.transparent ? 1 : 0, isSmall(r) ? 1 : 0, int(r.primitive), int(r.kind)};
+    return {cx, cz, r.transparent ? 1 : 0, isSmall(r) ? 1 : 0, r.max.y < InstanceBatcher::kFlatTop ? 1 : 0,
+            int(r.primitive), int(r.kind)};
 }
 
 void add(InstanceBatch& b, const InstanceRecord& r) {
@@ -59,6 +61,7 @@ std::vector<InstanceBatch> InstanceBatcher::group(const std::vector<InstanceReco
                     b.chunkX = std::get<0>(k), b.chunkZ = std::get<1>(k);
                     b.transparent = r.transparent, b.primitive = r.primitive, b.kind = r.kind;
                     b.small = std::get<3>(k) != 0;
+                    b.flat = std::get<4>(k) != 0;
                     b.instances.reserve(count[k]);
                 }
                 add(b, r);

@@ -1,7 +1,8 @@
 #pragma once
 // Groups instance records into batches that one instanced draw call each draws: by square chunk of the
-// ground (so whole blocks cull together), primitive, shader kind, transparency and size (small props
-// are left out sooner with distance than the buildings they stand among).
+// ground (so whole blocks cull together), primitive, shader kind, transparency, size (small props are
+// left out sooner with distance than the buildings they stand among) and whether they lie flat on the
+// ground (drawn last, so that what stands on the ground hides it before it is shaded).
 
 #include "platform/render/DrawInstance.h"
 
@@ -14,6 +15,7 @@ struct InstanceBatch {
     ShaderKind kind = ShaderKind::Standard;
     bool transparent = false;
     bool small = false;  // props (lamps, cars, trees): culled nearer than the buildings
+    bool flat = false;   // lies on the ground (roads, pavements, marks, lawns): drawn after what stands on it
     int chunkX = 0, chunkZ = 0;
     Vec3 min{}, max{};  // world bounds of every instance
     int casters = 0;    // instances that cast shadows
@@ -22,9 +24,11 @@ struct InstanceBatch {
 
 class InstanceBatcher {
   public:
-    static constexpr int kMaxBatches = 160;
+    static constexpr int kMaxBatches = 400;
     /// Instances whose bounds are smaller than this on every side count as small.
     static constexpr float kSmallSize = 7;
+    /// Instances whose top is below this height lie flat on the ground.
+    static constexpr float kFlatTop = 0.3f;
     /// Batches of the records. Chunks start `chunk` metres wide and double until there are at most
     /// `maxBatches` batches (or one chunk holds everything); `chosenChunk` receives the final size.
     static std::vector<InstanceBatch> group(const std::vector<InstanceRecord>& records, float chunk = 64,

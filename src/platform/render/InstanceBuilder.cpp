@@ -6,6 +6,7 @@
 #include "platform/render/PrimitiveMesh.h"
 #include "platform/render/ProceduralTexture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -29,6 +30,17 @@ int textureLayer(const std::string& name) {
     static std::set<std::string, std::less<>> reported;
     if (reported.insert(name).second) logWarning("renderer: no texture pattern \"{}\"; drawn plain", name);
     return 0;
+}
+
+// There is no bloom to carry light brighter than white, so strong emission is eased towards white's
+// level keeping its hue, instead of clipping to a flat white face.
+Color compressEmission(Color e) {
+    float peak = std::max({e.r, e.g, e.b});
+    const float knee = 0.8f;
+    if (peak <= knee) return e;
+    float eased = knee + (1 - knee) * (1 - std::exp(-(peak - knee) * 2.5f));
+    float k = eased / peak;
+    return {e.r * k, e.g * k, e.b * k, e.a};
 }
 
 uint32_t mix(uint32_t h) {
@@ -66,7 +78,7 @@ InstanceRecord InstanceBuilder::make(Primitive primitive, const Mat4& world, con
     bounds(primitive, world, r.min, r.max);
     d.color[0] = m.color.r, d.color[1] = m.color.g, d.color[2] = m.color.b, d.color[3] = m.color.a;
     // Emission shows whenever its colour is not black, with or without the "_EMISSION" keyword.
-    Color e = m.emission();
+    Color e = compressEmission(m.emission());
     uint32_t h = mix(seed);
     d.emission[0] = e.r, d.emission[1] = e.g, d.emission[2] = e.b;
     d.emission[3] = float(h >> 8) * (1.0f / 16777216.0f);

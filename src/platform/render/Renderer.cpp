@@ -47,6 +47,7 @@ constexpr float kSmallDistance = 190;  // props beyond this are left out (the fo
 constexpr int kMaxHalos = 400;
 constexpr float kHaloDistance = 170;
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
+constexpr float kLog2e = 1.4426950f;
 
 // std140 layout of the Frame block in Shaders.cpp.
 struct FrameBlock {
@@ -73,6 +74,7 @@ struct GpuBatch {
     ShaderKind kind;
     bool transparent;
     bool small;
+    bool flat;
     Vec3 min, max;
     int casters;
     GLuint vao;
@@ -241,15 +243,12 @@ bool Renderer::Impl::init(std::string& error) {
     };
     const std::string wv = withFrame(shaders::kWorldVertex), wf = withFrame(shaders::kWorldFragment);
     auto worldProgram = [&](GlProgram& p, const char* name, const std::string& defs) {
-        std::string d2 = defs;
-        if (const char* e = getenv("NR_EXP_DEFS")) { std::string x = e; for (char& ch : x) if (ch == ',') ch = '\n'; d2 += x + "\n"; }
-        if (!p.build(name, wv, wf, d2, error)) return false;
+        if (!p.build(name, wv, wf, defs, error)) return false;
         p.bindBlock("Frame", 0);
         p.use();
         glUniform1i(p.loc("uTex"), 0);
         glUniform1i(p.loc("uShadowMap"), 1);
         glUniform1i(p.loc("uPoolMap"), 5);
-        glUniform1f(p.loc("uWindowsLayer"), float(ProceduralTexture::layerOf("windows")));
         return true;
     };
     for (int k = 0; k < 2; ++k) {
@@ -312,7 +311,8 @@ bool Renderer::Impl::init(std::string& error) {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-        GLint filter = getenv("NR_EXP_LINEARSHADOW") ? GL_LINEAR : GL_NEAREST;
+        // One texel per test: a filtered test reads four, and the moon's soft shadows hardly show it.
+        GLint filter = GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
@@ -466,7 +466,8 @@ void Renderer::Impl::syncStatic(const Scene& scene) {
         size_t bytes = b.instances.size() * sizeof(InstanceData);
         glBindBuffer(GL_ARRAY_BUFFER, staticVbo);
         glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), b.instances.data());
-        GpuBatch g{b.primitive, b.kind, b.transparent, b.small, b.min, b.max, b.casters, 0, GLsizei(b.instances.size())};
+        GpuBatch g{b.primitive, b.kind, b.transparent, b.small, b.flat, b.min, b.max, b.casters, 0,
+                   GLsizei(b.instances.size())};
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, meshVbo);
@@ -564,12 +565,19 @@ void Renderer::Impl::gatherLights(Vec3 eye) {
     movingLights.clear();
     halos.clear();
     auto addHalo = [&](const Light& l) {
-        // A soft glow round the light itself: lamp heads and headlights read from afar.
+        // A soft glow round the light itself: lamp heads read from afar, headlights when they face you.
         Vec3 p = l.object()->position();
-        if (distance(p, eye) >= kHaloDistance || int(halos.size()) >= kMaxHalos * 4) return;
-        float size = (l.type == LightType::Spot ? 0.35f : 0.28f) * std::sqrt(l.range) *
-                     std::clamp(std::sqrt(l.intensity), 0.5f, 1.6f);
+        float d = distance(p, eye);
+        if (d >= kHaloDistance || int(halos.size()) >= kMaxHalos * 4) return;
         float k = 0.55f * std::clamp(l.intensity, 0.2f, 2.0f);
+        float size = 0.28f * std::sqrt(l.range) * std::clamp(std::sqrt(l.intensity), 0.5f, 1.6f);
+        if (l.type == LightType::Spot) {
+            float facing = d > 1e-3f ? dot(l.direction(), (eye - p) / d) : 0;
+            if (facing <= 0) return;
+            float t = std::clamp(facing / 0.6f, 0.0f, 1.0f);
+            k *= t * t * (3 - 2 * t);
+            size = 0.3f + 0.05f * std::sqrt(l.range);
+        }
         Color c{l.color.r * k, l.color.g * k, l.color.b * k, 1};
         const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         for (const auto& cn : corners) halos.push_back({p.x, p.y, p.z, cn[0] * size, cn[1] * size, 1, c.r, c.g, c.b, c.a});
@@ -752,9 +760,9 @@ void Renderer::Impl::uploadFrame(const View& v, float time) {
         float span = std::max(env.fogEnd - env.fogStart, 1e-3f);
         set4(f.fog, env.fogEnd / span, 1 / span, 0, 0);
     } else if (env.fogMode == FogMode::Exponential) {
-        set4(f.fog, 1, 0, env.fogDensity, 0);
+        set4(f.fog, 1, 0, env.fogDensity * kLog2e, 0);  // the shaders take powers of two
     } else {
-        set4(f.fog, 1, 0, 0, env.fogDensity * env.fogDensity);
+        set4(f.fog, 1, 0, 0, env.fogDensity * env.fogDensity * kLog2e);
     }
     set4(f.skyTop, env.skyTop.r, env.skyTop.g, env.skyTop.b, env.stars);
     set4(f.skyHorizon, env.skyHorizon.r, env.skyHorizon.g, env.skyHorizon.b, 1);
@@ -776,12 +784,19 @@ void Renderer::Impl::drawBatches(const View& v, bool transparent) {
         if (b.transparent != transparent) continue;
         float d = boxDistance(v.pos, b.min, b.max);
         if (d > (b.small && !v.map ? std::min(v.farDist, kSmallDistance) : v.farDist)) continue;
-        if (b.small && getenv("NR_EXP_NOSMALL")) continue;
         if (!v.frustum.intersectsBox(b.min, b.max)) continue;
         vis.push_back({d, &b});
     }
-    // Opaque near to far, so hidden pixels fail the depth test before shading; blended far to near.
-    std::sort(vis.begin(), vis.end(), [&](const Visible& a, const Visible& b) { return transparent ? a.d > b.d : a.d < b.d; });
+    // Blended far to near. Opaque near to far, so hidden pixels fail the depth test before they are
+    // shaded, with what lies flat on the ground last and its top layers first: the buildings hide most
+    // of the ground, and pavements and marks hide the road slab under them.
+    auto flat = [](const GpuBatch* b) { return b->flat; };
+    std::sort(vis.begin(), vis.end(), [&](const Visible& a, const Visible& b) {
+        if (transparent) return a.d > b.d;
+        if (flat(a.b) != flat(b.b)) return !flat(a.b);
+        if (flat(a.b) && a.b->max.y != b.b->max.y) return a.b->max.y > b.b->max.y;
+        return a.d < b.d;
+    });
     int current = -1;
     for (const Visible& x : vis) {
         int k = int(x.b->kind);

@@ -18,7 +18,7 @@ layout(std140) uniform Frame {
     vec4 uSunDir;        // towards the sun; w: shadow strength (0: no shadow map)
     vec4 uSunColor;      // rgb times intensity; w: shadow depth bias
     vec4 uFogColor;      // rgb; w: 1 when fog is on
-    vec4 uFog;           // fog factor = clamp(x - y d, 0, 1) * exp(-(z d + w d^2))
+    vec4 uFog;           // fog factor = clamp(x - y d, 0, 1) * exp2(-(z d + w d^2))
     vec4 uSkyTop;        // rgb; w: stars, 0..1
     vec4 uSkyHorizon;
     vec4 uSkyGround;
@@ -26,7 +26,7 @@ layout(std140) uniform Frame {
 };
 
 float fogFactor(float d) {
-    return clamp(uFog.x - uFog.y * d, 0.0, 1.0) * exp(-(uFog.z * d + uFog.w * d * d));
+    return clamp(uFog.x - uFog.y * d, 0.0, 1.0) * exp2(-(uFog.z * d + uFog.w * d * d));
 }
 
 vec3 skyColor(vec3 d) {
@@ -61,6 +61,8 @@ layout(location = 9) in vec4 iParams2;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec3 vShadow;
+out vec4 vLight;  // rgb: ambient light; a: the sun's n.l
 flat out vec4 vColor;
 flat out vec4 vEmission;
 flat out vec4 vParams;
@@ -71,11 +73,7 @@ flat out vec3 vFace;
 #endif
 #ifdef TRANSPARENT
 out float vHeight;
-#endif
-#ifdef VERTEX_LIGHT
-out vec3 vAmbient;
-out vec3 vSheen;
-out vec4 vTerms;  // sun n.l, sun highlight, share of the light map, fog
+out vec2 vGlow;  // pulse, 1 for a column
 #endif
 
 void main() {
@@ -86,20 +84,29 @@ void main() {
     vec3 c2 = vec3(iRow0.z, iRow1.z, iRow2.z);
     // The cofactor matrix turns normals correctly under any scale; its sign follows the determinant.
     vec3 n = cross(c1, c2) * aNormal.x + cross(c2, c0) * aNormal.y + cross(c0, c1) * aNormal.z;
-    n *= sign(dot(c0, cross(c1, c2)));
-    vNormal = normalize(n);
+    n = normalize(n * sign(dot(c0, cross(c1, c2))));
+    vNormal = n;
     vWorld = world;
+    // What does not change across a face is worked out here, once per corner rather than per pixel:
+    // the ambient light and the sun's angle; unlit surfaces take full light and no sun; surfaces that
+    // take no shadow sit in front of every caster.
+    int flags = int(iParams2.w + 0.5);
+    bool unlit = (flags & 1) != 0;
+    vShadow = (uShadowMatrix * vec4(world, 1.0)).xyz;
+    if ((flags & 4) != 0 || unlit) vShadow.z = -1.0;
+    vLight = unlit ? vec4(1.0, 1.0, 1.0, 0.0)
+                   : vec4(mix(uAmbientGround.rgb, uAmbientSky.rgb, n.y * 0.5 + 0.5), max(dot(n, uSunDir.xyz), 0.0));
     vColor = iColor;
     vEmission = iEmission;
     vParams = iParams;
-    vParams2 = iParams2;
+    vParams2 = vec4(iParams2.xyz, unlit ? 0.0 : 1.0);
 #ifdef WINDOWS
     vLocal = aPos;
     vFace = aNormal;
     vUv = aUv;
 #else
     int mapping = int(iParams.y + 0.5);
-    vec3 an = abs(vNormal);
+    vec3 an = abs(n);
     vec2 planar = an.y > max(an.x, an.z) ? world.xz : (an.x > an.z ? world.zy : world.xy);
     float sx = length(c0), sz = length(c2);
     float along = sx >= sz ? aPos.x * sx : aPos.z * sz;
@@ -108,25 +115,10 @@ void main() {
         : aUv * iParams2.xy;
 #endif
 #ifdef TRANSPARENT
+    // Glows breathe; glowing columns fade out towards the top.
+    float pulse = (flags & 2) != 0 ? 0.75 + 0.25 * sin(uCamPos.w * 2.6 + iEmission.a * 6.2832) : 1.0;
     vHeight = aPos.y;
-#endif
-#ifdef VERTEX_LIGHT
-    vec3 N = vNormal;
-    vec3 toCam = uCamPos.xyz - world;
-    float dist = length(toCam);
-    vec3 V = toCam / max(dist, 1e-4);
-    vAmbient = mix(uAmbientGround.rgb, uAmbientSky.rgb, N.y * 0.5 + 0.5);
-    vec3 R = reflect(-V, N);
-    float rl = max(dot(R, uSunDir.xyz), 0.0);
-    float s8 = rl * rl;
-    s8 *= s8;
-    s8 *= s8;
-    float nv = 1.0 - max(dot(N, V), 0.0);
-    float fres = nv * nv;
-    fres *= fres;
-    vSheen = mix(uSkyHorizon.rgb, uSkyTop.rgb, clamp(R.y, 0.0, 1.0)) * (uAmbientGround.w * (0.2 + 0.8 * fres));
-    vTerms = vec4(max(dot(N, uSunDir.xyz), 0.0), s8, 2.0 * clamp(1.45 - world.y * 0.17, 0.0, 1.0) * mix(0.42, 1.0, max(N.y, 0.0)),
-                  fogFactor(dist));
+    vGlow = vec2(pulse, float((flags & 8) != 0));
 #endif
     gl_Position = uViewProj * vec4(world, 1.0);
 }
@@ -137,7 +129,6 @@ const char* const kWorldFragment = R"(#version 330 core
 uniform sampler2DArray uTex;
 uniform sampler2DShadow uShadowMap;
 uniform sampler2D uPoolMap;
-uniform float uWindowsLayer;
 #ifdef TARGETS
 uniform vec4 uTargets[4];   // effect targets: xyz, w: radius (0: off)
 uniform vec4 uTargetGlow;   // rgb
@@ -146,6 +137,8 @@ uniform vec4 uTargetGlow;   // rgb
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec3 vShadow;
+in vec4 vLight;
 flat in vec4 vColor;
 flat in vec4 vEmission;
 flat in vec4 vParams;
@@ -156,131 +149,79 @@ flat in vec3 vFace;
 #endif
 #ifdef TRANSPARENT
 in float vHeight;
-#endif
-#ifdef VERTEX_LIGHT
-in vec3 vAmbient;
-in vec3 vSheen;
-in vec4 vTerms;
+in vec2 vGlow;
 #endif
 out vec4 fragColor;
 
-// Every light but the sun comes from one texel of the light map: the lamps baked once, moving lights
-// added each frame. The software rasteriser pays per instruction, so the rest stays short too: powers
-// are products, the sky's sheen a two-colour blend.
+// The software rasteriser pays for every instruction of every pixel, so this stays short: every light
+// but the sun comes from one texel of the light map (the lamps baked once, moving lights added each
+// frame), powers are products, the sky's sheen is the horizon's colour.
 void main() {
-#ifdef EXP_FLAT
-    fragColor = vColor; return;
-#endif
-#ifndef VERTEX_LIGHT
-    vec3 N = normalize(vNormal);
     vec3 toCam = uCamPos.xyz - vWorld;
-    float dist = length(toCam);
-    vec3 V = toCam / max(dist, 1e-4);
-#else
-    vec3 N = vec3(0.0, 1.0, 0.0), V = N;
-    float dist = 0.0;
-#endif
-    int flags = int(vParams2.w + 0.5);
-    float night = uAmbientSky.w;
+    float d2 = dot(toCam, toCam);
+    float dist = sqrt(d2);
+    vec3 V = toCam * (1.0 / max(dist, 1e-4));
+    vec3 N = vNormal;
+    float lit3d = vParams2.w;  // 0 for unlit surfaces
     vec3 albedo;
     vec3 emission;
     float gloss;
-    float alpha = vColor.a;
 
 #ifdef WINDOWS
     // A facade: a grid of windows, one cell per floor and window column; each window lit or dark by a
     // hash of its cell, lit ones mostly in the building's own light with some warm ones among them.
-    vec3 an = abs(vFace);
-    float side = 1.0 - step(0.5, an.y);
-    float across = an.x > 0.5 ? (vLocal.z + 0.5) * vParams.z : (vLocal.x + 0.5) * vParams.x;
-    vec2 g = vec2(across, (vLocal.y + 0.5) * vParams.y);
-    vec4 w = texture(uTex, vec3(g, uWindowsLayer));
-    vec2 cell = floor(g);
-    float face = dot(vFace, vec3(1.0, 5.0, 3.0));
-    float h1 = hash13(vec3(cell, face + vParams.w));
-    float h2 = fract(h1 * 73.17 + cell.y * 0.37);
-    float glass = side * w.r;
-    float lit = step(h1, vParams2.x) * night;
-    vec3 tone = mix(vEmission.rgb, vec3(1.0, 0.78, 0.5) * max(max(vEmission.r, vEmission.g), vEmission.b),
-                    step(0.8, h2));
-    // Blinds: some lit windows are half covered, and the light falls off towards the sill.
-    float blind = step(0.6, h2) * step(0.25 + 0.5 * fract(h2 * 7.3), w.b);
-    tone *= (0.5 + 0.65 * fract(h2 * 13.7)) * (0.55 + 0.45 * w.b) * (1.0 - 0.65 * blind);
-    albedo = mix(vColor.rgb * w.a * mix(0.55, 1.0, side), vec3(0.04, 0.05, 0.08), glass);
-    emission = tone * glass * lit + vec3(w.g * 0.06 * lit);
+    float side = 1.0 - step(0.5, abs(vFace.y));
+    vec2 g = vec2(abs(vFace.x) > 0.5 ? (vLocal.z + 0.5) * vParams.z : (vLocal.x + 0.5) * vParams.x,
+                  (vLocal.y + 0.5) * vParams.y);
+    vec2 f = fract(g);
+    // The pane, its edges softened by the pixel's footprint so distant facades do not shimmer.
+    vec2 e = min(f - vec2(0.16, 0.26), vec2(0.84, 0.86) - f) / max(fwidth(g), vec2(1e-4));
+    float glass = side * clamp(min(e.x, e.y) + 0.5, 0.0, 1.0);
+    float h = hash13(vec3(floor(g), dot(vFace, vec3(1.0, 5.0, 3.0)) + vParams.w));
+    float h2 = fract(h * 73.17);
+    float lit = step(h, vParams2.x) * uAmbientSky.w;
+    // Mostly the building's own light, with warm white, cyan and magenta ones among them.
+    float peak = max(vEmission.r, max(vEmission.g, vEmission.b));
+    vec3 tone = h2 < 0.78 ? vEmission.rgb
+              : peak * (h2 < 0.9 ? vec3(1.0, 0.8, 0.55) : h2 < 0.95 ? vec3(0.45, 0.9, 1.0) : vec3(1.0, 0.45, 0.85));
+    // Lighter towards the ceiling; some windows behind half-drawn blinds.
+    float up = clamp((f.y - 0.26) * 1.7, 0.0, 1.0);
+    tone *= (0.3 + 0.55 * fract(h2 * 7.31)) * (0.6 + 0.4 * up) * (1.0 - 0.6 * step(0.6, h2) * step(h2 * 1.4 - 0.5, up));
+    albedo = mix(vColor.rgb * mix(0.5, 1.0, side), vec3(0.04, 0.05, 0.08), glass);
+    emission = tone * (glass * lit);
     gloss = mix(0.06, vParams2.z, glass * (1.0 - lit));
 #else
-#ifdef EXP_NOTEX
-    vec4 tex = vec4(1.0);
-#else
     vec4 tex = texture(uTex, vec3(vUv, vParams.x));
-#endif
     albedo = vColor.rgb * tex.rgb;
     emission = vEmission.rgb * tex.a;
     gloss = vParams.w;
     // Lane marks: the gaps between dashes show the road.
-    float lane = step(2.5, vParams.y);
-    float dash = vParams2.x / max(vParams2.x + vParams2.y, 0.01);
-    float paint = 1.0 - lane * step(dash, fract(vUv.x));
+    float paint = 1.0 - step(2.5, vParams.y) * step(vParams2.x / max(vParams2.x + vParams2.y, 0.01), fract(vUv.x));
     albedo = mix(vec3(0.1, 0.105, 0.125), albedo, paint);
     emission *= paint;
 #endif
 
-#ifdef EXP_CUT1
-    fragColor = vec4(albedo + emission, 1.0); return;
-#endif
-#ifdef VERTEX_LIGHT
-    {
-        float receives = 1.0 - float((flags & 4) != 0);
-        vec3 sc = (uShadowMatrix * vec4(vWorld, 1.0)).xyz;
-        float sh = texture(uShadowMap, vec3(sc.xy, min(sc.z, 1.0) - uSunColor.w));
-        sh = mix(1.0, sh, uSunDir.w * receives);
-        vec3 pool = texture(uPoolMap, (vWorld.xz - uPool.xy) * uPool.zw).rgb * vTerms.z;
-        vec3 diffuse = vAmbient + uSunColor.rgb * (vTerms.x * sh) + pool;
-        vec3 spec = uSunColor.rgb * (vTerms.y * gloss * sh) + pool * (gloss * 0.3) + vSheen * (0.03 + 0.45 * gloss);
-        vec3 color = albedo * diffuse + spec;
-        color = mix(color, albedo, float((flags & 1) != 0)) + emission;
-        fragColor = vec4(mix(uFogColor.rgb, color, vTerms.w), 1.0);
-        return;
-    }
-#endif
-    // Sun or moon, with its shadow.
-    float receives = 1.0 - float((flags & 4) != 0);
-    vec3 sc = (uShadowMatrix * vec4(vWorld, 1.0)).xyz;
-#ifdef EXP_NOSHADOW
-    float sh = 1.0;
-#else
-    float sh = texture(uShadowMap, vec3(sc.xy, min(sc.z, 1.0) - uSunColor.w));
-#endif
-    sh = mix(1.0, sh, uSunDir.w * receives);
-    float ndl = max(dot(N, uSunDir.xyz), 0.0);
-    // The night lights below: full on the ground, less on walls, fading out above the lamp heads.
-#ifdef EXP_NOPOOL
-    vec3 pool = vec3(0.2) *
-#else
+    // Sun or moon, with its shadow; the night lights from the light map: full on the ground, less on
+    // walls, fading out above the lamp heads.
+    float sh = texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0) - uSunColor.w));
+    sh = 1.0 - uSunDir.w * (1.0 - sh);
     vec3 pool = texture(uPoolMap, (vWorld.xz - uPool.xy) * uPool.zw).rgb *
-#endif
-                (2.0 * clamp(1.45 - vWorld.y * 0.17, 0.0, 1.0) * mix(0.42, 1.0, max(N.y, 0.0)));
-    vec3 diffuse = mix(uAmbientGround.rgb, uAmbientSky.rgb, N.y * 0.5 + 0.5) + uSunColor.rgb * (ndl * sh) + pool;
-
-#ifdef EXP_CUT2
-    fragColor = vec4(albedo * diffuse + emission, 1.0); return;
-#endif
-    vec3 R = reflect(-V, N);
-    float rl = max(dot(R, uSunDir.xyz), 0.0);
-    float s8 = rl * rl;
+                (lit3d * 2.0 * clamp(1.45 - vWorld.y * 0.17, 0.0, 1.0) * (0.42 + 0.58 * max(N.y, 0.0)));
+    vec3 sun = uSunColor.rgb * sh;
+    vec3 diffuse = vLight.rgb + sun * vLight.a + pool;
+    vec3 hv = normalize(uSunDir.xyz + V);
+    float s8 = max(dot(N, hv), 0.0);
+    s8 *= s8;
     s8 *= s8;
     s8 *= s8;
     float nv = 1.0 - max(dot(N, V), 0.0);
     float fres = nv * nv;
     fres *= fres;
-    // Wet streets catch the lamps; every surface a sheen of the sky at grazing angles, as strong as
-    // the scene's reflection intensity says.
-    vec3 sky = mix(uSkyHorizon.rgb, uSkyTop.rgb, clamp(R.y, 0.0, 1.0));
-    vec3 spec = uSunColor.rgb * (s8 * gloss * sh) + pool * (gloss * 0.3) +
-                sky * (uAmbientGround.w * (0.03 + 0.45 * gloss) * (0.2 + 0.8 * fres));
-    vec3 color = albedo * diffuse + spec;
-    color = mix(color, albedo, float((flags & 1) != 0));
+    // Wet streets catch the lamps; every surface takes a sheen of the sky at grazing angles, as strong
+    // as the scene's reflection intensity says.
+    vec3 specular = (sun * s8 + pool * 0.3) * gloss +
+                uSkyHorizon.rgb * (uAmbientGround.w * (0.03 + 0.45 * gloss) * (0.2 + 0.8 * fres) * lit3d);
+    vec3 color = albedo * diffuse + specular;
 
 #ifdef TARGETS
     // Effect targets: a glowing shell round each target position, rippling outwards.
@@ -292,21 +233,14 @@ void main() {
     }
 #endif
 
+    float fog = clamp(uFog.x - uFog.y * dist, 0.0, 1.0) * exp2(-(uFog.z * dist + uFog.w * d2));
 #ifdef TRANSPARENT
-    float pulse = (flags & 2) != 0 ? 0.75 + 0.25 * sin(uCamPos.w * 2.6 + vEmission.a * 6.2832) : 1.0;
-    float column = (flags & 8) != 0 ? pow(clamp(1.0 - (vHeight + 1.0) * 0.5, 0.0, 1.0), 1.4) : 1.0;
-    float rim = 0.55 + 0.9 * fres;
-    float a = clamp(alpha * column * pulse * mix(1.0, rim, step(0.5, float(flags & 8))), 0.0, 1.0);
-    float fog = fogFactor(dist);
-    vec3 glow = emission * column * pulse * fog;
-    fragColor = vec4(mix(uFogColor.rgb, color, fog) * a + glow, a);
+    float fade = clamp(1.0 - (vHeight + 1.0) * 0.5, 0.0, 1.0);
+    float column = mix(1.0, fade * sqrt(fade), vGlow.y);
+    float a = clamp(vColor.a * column * vGlow.x * mix(1.0, 0.55 + 0.9 * fres, vGlow.y), 0.0, 1.0);
+    fragColor = vec4(mix(uFogColor.rgb, color, fog) * a + emission * (column * vGlow.x * fog), a);
 #else
-    color += emission;
-#ifdef EXP_NOFOG
-    fragColor = vec4(color, 1.0);
-#else
-    fragColor = vec4(mix(uFogColor.rgb, color, fogFactor(dist)), 1.0);
-#endif
+    fragColor = vec4(mix(uFogColor.rgb, color + emission, fog), 1.0);
 #endif
 }
 )";
@@ -387,7 +321,7 @@ out float vFog;
 void main() {
     vec4 eye = uView * vec4(aCentre, 1.0);
     float len = length(aCorner.xy);
-    vCorner = aCorner.xy / max(len, 1e-6) * 1.41421356;
+    vCorner = aCorner.xy / max(max(abs(aCorner.x), abs(aCorner.y)), 1e-6);
     // Halos sit a little towards the eye so the lamp head does not cut them.
     eye.xyz += normalize(-eye.xyz) * min(len * 0.5, 1.0) * aCorner.z;
     eye.xy += aCorner.xy;
@@ -406,8 +340,7 @@ in float vAdd;
 in float vFog;
 out vec4 fragColor;
 void main() {
-    float r2 = dot(vCorner, vCorner) * 0.5;
-    float soft = max(1.0 - r2, 0.0);
+    float soft = max(1.0 - dot(vCorner, vCorner), 0.0);
     float a = vColor.a * soft * soft;
     // Premultiplied: additive light keeps no alpha, so it only ever brightens what is behind it.
     vec3 rgb = vAdd > 0.5 ? vColor.rgb * a * vFog : mix(uFogColor.rgb, vColor.rgb, vFog) * a;

@@ -1,0 +1,471 @@
+// The renderer's CPU side, without a GPU: meshes, instance grouping, the light map, textures, fonts,
+// pictures and the 2D overlay layout.
+
+#include "EngineFixture.h"
+
+#include "platform/Gui.h"
+#include "platform/SceneFile.h"
+#include "platform/look/MeshRenderer.h"
+#include "platform/render/Batch2D.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/Frustum.h"
+#include "platform/render/InstanceBatcher.h"
+#include "platform/render/InstanceBuilder.h"
+#include "platform/render/LightPoolMap.h"
+#include "platform/render/PrimitiveMesh.h"
+#include "platform/render/ProceduralTexture.h"
+#include "platform/render/RenderMath.h"
+#include "platform/render/SceneCache.h"
+#include "platform/render/SpriteAtlas.h"
+#include "platform/render/UiPainter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <set>
+
+namespace nr::test {
+namespace {
+
+using namespace nr::render;
+
+// --- meshes and matrices --------------------------------------------------------------------------
+
+Vec3 pos(const MeshVertex& v) {
+    return {v.px, v.py, v.pz};
+}
+
+TEST(RenderMesh, EveryPrimitiveIsClosedOverItsBoundsAndWoundCounterClockwiseAsSeen) {
+    for (int p = 0; p < PrimitiveMesh::kCount; ++p) {
+        SCOPED_TRACE(kPrimitiveNames[p]);
+        MeshData m = PrimitiveMesh::build(Primitive(p));
+        ASSERT_FALSE(m.indices.empty());
+        ASSERT_EQ(m.indices.size() % 3, 0u);
+        Vec3 h = PrimitiveMesh::halfExtents(Primitive(p));
+        Vec3 mx{};
+        for (const MeshVertex& v : m.vertices) {
+            EXPECT_NEAR(Vec3(v.nx, v.ny, v.nz).length(), 1, 1e-4);
+            mx = {std::max(mx.x, std::fabs(v.px)), std::max(mx.y, std::fabs(v.py)), std::max(mx.z, std::fabs(v.pz))};
+        }
+        EXPECT_NEAR(mx.x, h.x, 1e-4);
+        EXPECT_NEAR(mx.y, h.y, 1e-4);
+        EXPECT_NEAR(mx.z, h.z, 1e-4);
+        // The world is left-handed: a triangle that a viewer outside sees counter-clockwise has its
+        // right-handed cross product pointing inwards, against the surface normal.
+        for (size_t i = 0; i < m.indices.size(); i += 3) {
+            ASSERT_LT(m.indices[i + 2], m.vertices.size());
+            const MeshVertex &a = m.vertices[m.indices[i]], &b = m.vertices[m.indices[i + 1]],
+                             &c = m.vertices[m.indices[i + 2]];
+            Vec3 n = cross(pos(b) - pos(a), pos(c) - pos(a));
+            if (n.length() < 1e-6f) continue;  // the poles of spheres
+            Vec3 vn = Vec3{a.nx + b.nx + c.nx, a.ny + b.ny + c.ny, a.nz + b.nz + c.nz};
+            EXPECT_LT(dot(n, vn), 0) << "triangle " << i / 3;
+        }
+    }
+}
+
+TEST(RenderMath, TheViewKeepsRightOnTheRightAndLooksDownMinusZ) {
+    // A camera at the origin turned to look along +x: its right is -z.
+    Quat look = Quat::euler(0, 90, 0);
+    Mat4 v = viewMatrix({0, 0, 0}, look);
+    Vec3 ahead = v.transformPoint({10, 0, 0});
+    EXPECT_NEAR(ahead.z, -10, 1e-4);
+    Vec3 right = v.transformPoint(look * Vec3::right());
+    EXPECT_NEAR(right.x, 1, 1e-4);
+    Mat4 p = perspective(60, 16.0f / 9, 0.3f, 100);
+    Mat4 vp = p * v;
+    Mat4 round = inverse(vp) * vp;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(round.m[i], i % 5 == 0 ? 1 : 0, 1e-3);
+    Frustum f = Frustum::fromMatrix(vp);
+    EXPECT_TRUE(f.intersectsBox({9, -1, -1}, {11, 1, 1}));
+    EXPECT_FALSE(f.intersectsBox({-11, -1, -1}, {-9, 1, 1}));  // behind
+    EXPECT_FALSE(f.intersectsSphere({200, 0, 0}, 5));         // past the far plane
+}
+
+// --- instances ------------------------------------------------------------------------------------
+
+InstanceRecord at(Vec3 centre, Vec3 size = {1, 1, 1}, const Material& m = Material{}, Primitive p = Primitive::Box) {
+    return InstanceBuilder::make(p, Mat4::trs(centre, Quat::identity(), size), m, 7, true, true);
+}
+
+TEST(RenderInstances, BatchesSplitByChunkKindSizeAndGroundAndGrowChunksToFitTheLimit) {
+    Material windows;
+    windows.texture = "windows";
+    std::vector<InstanceRecord> r = {
+        at({10, 5, 10}, {20, 10, 20}), at({20, 5, 20}, {20, 10, 20}),  // one chunk, one batch
+        at({200, 5, 10}, {20, 10, 20}),                              // another chunk
+        at({10, 5, 30}, {20, 10, 20}, windows),                      // a facade
+        at({12, 1, 12}),                                             // a small prop
+        at({10, -4, 10}, {60, 8, 60}),                               // the ground slab
+    };
+    float chunk = 0;
+    auto batches = InstanceBatcher::group(r, 64, 100, &chunk);
+    EXPECT_EQ(chunk, 64);
+    ASSERT_EQ(batches.size(), 5u);
+    size_t total = 0, flat = 0, small = 0, windowsKind = 0;
+    for (const InstanceBatch& b : batches) {
+        total += b.instances.size();
+        flat += b.flat;
+        small += b.small;
+        windowsKind += b.kind == ShaderKind::Windows;
+        for (const InstanceData& d : b.instances) {
+            EXPECT_LE(b.min.x, d.row0[3]);
+            EXPECT_GE(b.max.x, d.row0[3]);
+        }
+    }
+    EXPECT_EQ(total, r.size());
+    EXPECT_EQ(flat, 1u);
+    EXPECT_EQ(small, 1u);
+    EXPECT_EQ(windowsKind, 1u);
+    // Too many batches for the limit: chunks double until they fit.
+    batches = InstanceBatcher::group(r, 64, 4, &chunk);
+    EXPECT_LE(batches.size(), 4u);
+    EXPECT_GT(chunk, 64);
+}
+
+TEST(RenderInstances, MovingObjectsFillFixedSlotsByPrimitiveKindAndBlend) {
+    Material glow;
+    glow.transparent = true;
+    std::vector<InstanceRecord> r = {at({0, 0, 0}), at({5, 0, 0}), at({0, 0, 0}, {1, 1, 1}, glow, Primitive::Cylinder)};
+    std::vector<InstanceBatch> slots;
+    InstanceBatcher::groupByKind(r, slots);
+    ASSERT_EQ(slots.size(), 24u);
+    size_t used = 0;
+    for (const InstanceBatch& b : slots) {
+        if (b.instances.empty()) continue;
+        ++used;
+        if (b.transparent)
+            EXPECT_EQ(b.primitive, Primitive::Cylinder);
+        else
+            EXPECT_EQ(b.instances.size(), 2u);
+    }
+    EXPECT_EQ(used, 2u);
+    InstanceBatcher::groupByKind({}, slots);  // the next frame starts empty
+    for (const InstanceBatch& b : slots) EXPECT_TRUE(b.instances.empty());
+}
+
+TEST(RenderInstances, MaterialsBecomeShaderParameters) {
+    Material facade;
+    facade.texture = "windows";
+    facade.setFloat("_Seed", 42);
+    facade.setFloat("_LitShare", 0.3f);
+    facade.setVector("_Tiling", {5, 12, 3, 0});
+    InstanceRecord f = at({0, 0, 0}, {1, 1, 1}, facade);
+    EXPECT_EQ(f.kind, ShaderKind::Windows);
+    EXPECT_FLOAT_EQ(f.data.params[0], 5);
+    EXPECT_FLOAT_EQ(f.data.params[1], 12);
+    EXPECT_FLOAT_EQ(f.data.params[3], 42);
+    EXPECT_FLOAT_EQ(f.data.params2[0], 0.3f);
+
+    Material lane;
+    lane.texture = "lane";
+    lane.setFloat("_DashLength", 2);
+    lane.setFloat("_GapLength", 4);
+    InstanceRecord l = at({0, 0, 0}, {1, 1, 1}, lane);
+    EXPECT_EQ(int(l.data.params[1]), int(TextureMapping::Lane));
+    EXPECT_FLOAT_EQ(l.data.params2[0], 2);
+    EXPECT_FLOAT_EQ(l.data.params2[1], 4);
+
+    Material unknown;
+    unknown.texture = "no-such-pattern";
+    EXPECT_EQ(at({0, 0, 0}, {1, 1, 1}, unknown).data.params[0], 0);  // plain
+
+    // Strong emission is eased below white keeping its hue, not clipped.
+    Material beacon;
+    beacon.emissionColor = {1, 0.125f, 0.125f, 1};
+    beacon.emissionIntensity = 4;
+    InstanceRecord b = at({0, 0, 0}, {1, 1, 1}, beacon);
+    EXPECT_LE(b.data.emission[0], 1.0f);
+    EXPECT_GT(b.data.emission[0], 0.9f);
+    EXPECT_NEAR(b.data.emission[1] / b.data.emission[0], 0.125f, 1e-4);
+
+    // A glowing transparent cylinder is a zone: it pulses and fades to the top, and casts no shadow.
+    Material zone;
+    zone.transparent = true;
+    zone.emissionColor = {0.2f, 1, 0.4f, 1};
+    int flags = int(at({0, 0, 0}, {1, 1, 1}, zone, Primitive::Cylinder).data.params2[3]);
+    EXPECT_TRUE(flags & kPulse);
+    EXPECT_TRUE(flags & kColumn);
+    EXPECT_TRUE(flags & kNoCast);
+}
+
+class RenderScene : public EngineTest {
+  protected:
+    void load(const std::string& text) {
+        SceneLoad l = SceneFile::loadString(*engine, text, "render.json");
+        ASSERT_TRUE(l) << l.error;
+        engine->replaceActiveScene(std::move(l.scene));
+    }
+};
+
+TEST_F(RenderScene, ModelPartsTakeTheirRenderersMaterialSlotsAndTheCacheSeesWhatChanges) {
+    load(R"({"objects": [
+        {"name": "Stretcher", "static": true, "position": [10, 0, 0], "components": [{"type": "MeshRenderer",
+         "fields": {"mesh": "stretcher", "materials": [{"color": "#FF0000"}]}}]},
+        {"name": "Car", "components": [{"type": "MeshRenderer", "fields": {"mesh": "box"}}]}]})");
+    SceneCache cache;
+    EXPECT_TRUE(cache.sync(scene(), 1));
+    ASSERT_EQ(cache.statics.size(), 1u);
+    ASSERT_EQ(cache.dynamics.size(), 1u);
+    EXPECT_TRUE(cache.staticSetChanged());
+    EXPECT_FALSE(cache.staticSetChanged());
+
+    const Model* model = cache.modelOf(cache.statics[0]);
+    ASSERT_NE(model, nullptr);
+    std::vector<InstanceRecord> out;
+    InstanceBuilder::append(*cache.statics[0].renderer, model, out);
+    ASSERT_EQ(out.size(), model->parts.size());
+    EXPECT_FLOAT_EQ(out[0].data.color[0], 1);  // the bed takes slot 0: red
+    EXPECT_FLOAT_EQ(out[0].data.color[1], 0);
+    EXPECT_NEAR(out[1].data.color[0], 0xDD / 255.0f, 1e-3);  // the pillow keeps its own
+    EXPECT_NEAR(out[0].data.row0[3], 10, 1e-4);              // placed with its object
+
+    scene().find("Stretcher")->setActive(false);
+    EXPECT_TRUE(cache.staticSetChanged());
+    scene().createObject("Late")->addComponent<MeshRenderer>();
+    EXPECT_TRUE(cache.sync(scene(), 2));
+    EXPECT_EQ(cache.dynamics.size(), 2u);
+    EXPECT_FALSE(cache.sync(scene(), 3));
+}
+
+// --- the light map --------------------------------------------------------------------------------
+
+PoolLight lamp(Vec3 p, float range = 16) {
+    PoolLight l;
+    l.position = p;
+    l.range = range;
+    l.color = {1, 0.6f, 0.25f, 1};
+    return l;
+}
+
+TEST(RenderLights, LampsMakePoolsBrightestBelowThemAndDarkBeyondTheirReach) {
+    LightPoolMap map;
+    map.bake({lamp({0, 6, 0}), lamp({40, 6, 0})});
+    Color below = map.at(0, 0), near = map.at(4, 0), beyond = map.at(0, 16);
+    EXPECT_GT(below.r, near.r);
+    EXPECT_GT(near.r, 0);
+    EXPECT_EQ(beyond.r, 0);
+    EXPECT_NEAR(map.at(4, 0).r, map.at(-4, 0).r, 0.06f);  // within half a texel's fall-off
+    EXPECT_NEAR(map.at(40, 0).r, below.r, 0.02f);
+    EXPECT_GT(below.r, below.b);  // warm light stays warm
+}
+
+TEST(RenderLights, MovingLightsComeAndGoWithoutTouchingTheBakedLamps) {
+    LightPoolMap map;
+    map.bake({lamp({0, 6, 0})});
+    const std::vector<uint8_t> baked = map.pixels();
+    PoolLight head = lamp({30, 0.8f, 0}, 20);
+    head.direction = Vec3{0, -0.1f, 1}.normalized();
+    head.cosHalfAngle = std::cos(20 * kDeg2Rad);
+    TexelRect first = map.update({head});
+    EXPECT_FALSE(first.empty());
+    EXPECT_GT(map.at(30, 8).r, 0);     // in the beam
+    EXPECT_EQ(map.at(30, -8).r, 0);    // behind the headlight
+    EXPECT_EQ(map.at(38, 0).r, 0);     // beside the cone
+    head.position = {60, 0.8f, 0};
+    TexelRect second = map.update({head});
+    EXPECT_LE(second.x0, first.x0);  // the old patch is uploaded again, put back
+    EXPECT_EQ(map.at(30, 8).r, 0);
+    map.update({});
+    EXPECT_EQ(map.pixels(), baked);
+}
+
+// --- textures, font, pictures ---------------------------------------------------------------------
+
+TEST(RenderTextures, EveryPatternHasAUniqueNameAndAllButPlainOnesVary) {
+    std::set<std::string_view> names;
+    for (int i = 0; i < int(ProceduralTexture::all().size()); ++i) {
+        const TextureInfo& info = ProceduralTexture::info(i);
+        EXPECT_TRUE(names.insert(info.name).second) << info.name;
+        EXPECT_EQ(ProceduralTexture::layerOf(info.name), i);
+        TextureImage img = ProceduralTexture::generate(i, 32);
+        ASSERT_EQ(img.rgba.size(), 32u * 32u * 4u);
+        auto [lo, hi] = std::minmax_element(img.rgba.begin(), img.rgba.end());
+        bool plain = info.name == "white" || info.name == "lane";
+        EXPECT_EQ(*hi - *lo > 10, !plain) << info.name;
+    }
+    for (const char* used : {"asphalt", "sidewalk", "grass", "concrete", "water", "paving", "zebra", "neon"})
+        EXPECT_GE(ProceduralTexture::layerOf(used), 0) << used;
+    EXPECT_EQ(ProceduralTexture::layerOf("no-such-pattern"), -1);
+}
+
+class RenderFont : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        ASSERT_TRUE(font().load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error))
+            << error;
+    }
+    static FontAtlas& font() {
+        static FontAtlas f;
+        return f;
+    }
+};
+
+TEST_F(RenderFont, TextIsMeasuredWrappedAndAligned) {
+    const FontAtlas& f = font();
+    EXPECT_GT(f.measure("RESCUE", 40, false), f.measure("RESCUE", 20, false) * 1.8f);
+    EXPECT_GT(f.measure("RESCUE", 40, true), f.measure("RESCUE", 40, false));
+    std::vector<PlacedGlyph> g;
+    f.layout("one two three", 20, false, {100, 50, 400, 100}, TextAnchor::MiddleRight, true, g);
+    ASSERT_EQ(g.size(), 11u);  // spaces draw nothing
+    EXPECT_NEAR(g.back().x1, 500, 3);
+    float mid = (g.front().y0 + g.back().y1) * 0.5f;
+    EXPECT_NEAR(mid, 100, 6);
+    // A narrow box wraps at the spaces: three lines, each starting at the left edge.
+    g.clear();
+    f.layout("one two three", 20, false, {0, 0, 60, 100}, TextAnchor::UpperLeft, true, g);
+    std::set<int> lines;
+    for (const PlacedGlyph& q : g) lines.insert(int(q.y0 / f.lineHeight(20)));
+    EXPECT_EQ(lines.size(), 3u);
+    for (const PlacedGlyph& q : g) EXPECT_LT(q.x1, 62);
+}
+
+TEST(RenderFontText, Utf8DecodesAndBadBytesReadAsQuestionMarks) {
+    std::string s = "a\xC3\xA9\xE2\x80\xA2\xFFz";
+    size_t i = 0;
+    std::vector<uint32_t> cps;
+    while (i < s.size()) cps.push_back(nextCodepoint(s, i));
+    EXPECT_THAT(cps, ::testing::ElementsAre('a', 0xE9u, 0x2022u, uint32_t('?'), uint32_t('z')));
+}
+
+TEST(RenderSprites, ScenesNamesFindTheirPicturesAndUnknownOnesAPanel) {
+    SpriteAtlas a;
+    a.build();
+    EXPECT_EQ(a.find("ui_button").name, "button");
+    EXPECT_EQ(a.find("ui_stick_base").name, "joystick");
+    EXPECT_EQ(a.find("ring").name, "ring");
+    EXPECT_EQ(a.find("").name, "white");
+    EXPECT_TRUE(a.has("ui_clock"));
+    EXPECT_FALSE(a.has("no-such-picture"));
+    EXPECT_EQ(a.find("no-such-picture").name, "rounded");
+    for (const Sprite& s : a.sprites()) {
+        EXPECT_GT(s.w, 0) << s.name;
+        EXPECT_LE(s.x + s.w, a.size()) << s.name;
+        EXPECT_LE(s.y + s.h, a.size()) << s.name;
+    }
+}
+
+// --- the overlay ----------------------------------------------------------------------------------
+
+float area(const Batch2D& b) {
+    float sum = 0;
+    const auto& v = b.vertices();
+    const auto& i = b.indices();
+    for (size_t k = 0; k < i.size(); k += 3) {
+        const UiVertex &p = v[i[k]], &q = v[i[k + 1]], &r = v[i[k + 2]];
+        sum += std::fabs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) * 0.5f;
+    }
+    return sum;
+}
+
+TEST(RenderOverlay, FilledImagesShowTheirShareClockwiseFromTheTop) {
+    SpriteAtlas atlas;
+    atlas.build();
+    const Sprite& ring = atlas.find("ring");
+    Batch2D b;
+    b.filledSprite({0, 0, 100, 100}, ring, Color::white(), int(FillMethod::Radial360), 1);
+    EXPECT_NEAR(area(b), 10000, 1);
+    b.clear();
+    b.filledSprite({0, 0, 100, 100}, ring, Color::white(), int(FillMethod::Radial360), 0.25f);
+    EXPECT_NEAR(area(b), 2500, 1);
+    for (const UiVertex& v : b.vertices()) {
+        EXPECT_GE(v.x, 50 - 1e-3);  // the top-right quarter
+        EXPECT_LE(v.y, 50 + 1e-3);
+    }
+    b.clear();
+    b.filledSprite({0, 0, 200, 20}, atlas.find("white"), Color::white(), int(FillMethod::Horizontal), 0.5f);
+    EXPECT_NEAR(area(b), 2000, 1);
+    b.clear();
+    b.filledSprite({0, 0, 100, 100}, ring, Color::white(), int(FillMethod::Radial360), 0);
+    EXPECT_TRUE(b.indices().empty());
+}
+
+class RenderCanvas : public RenderScene {
+  protected:
+    void SetUp() override {
+        RenderScene::SetUp();
+        std::string error;
+        ASSERT_TRUE(font.load("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                              "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", error));
+        sprites.build();
+    }
+    // The pixel bounds of everything drawn.
+    GuiRect bounds() const {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const UiVertex& v : batch.vertices())
+            x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    FontAtlas font;
+    SpriteAtlas sprites;
+    Batch2D batch;
+};
+
+TEST_F(RenderCanvas, WidgetsScaleWithTheScreenAndButtonsShowPressedAndDisabled) {
+    load(R"({"objects": [{"name": "HUD", "components": [{"type": "Canvas", "fields": {
+        "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5}}], "children": [
+        {"name": "Pause", "components": [
+          {"type": "UIRect", "fields": {"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+                                        "sizeDelta": [120, 120], "anchoredPosition": [-30, -30]}},
+          {"type": "Image", "fields": {"sprite": "white", "color": [0, 0, 1, 1]}},
+          {"type": "Button"}]}]}]})");
+    UiPainter painter(font, sprites, batch);
+    auto* canvas = scene().find("HUD")->getComponent<Canvas>();
+    painter.canvas(*canvas, {1280, 720});
+    // 1280 x 720 is 2/3 of the reference either way: a 120 unit square 30 units from the corner.
+    GuiRect r = bounds();
+    EXPECT_NEAR(r.x, 1280 - 20 - 80, 0.5);
+    EXPECT_NEAR(r.y, 20, 0.5);
+    EXPECT_NEAR(r.w, 80, 0.5);
+    ASSERT_FALSE(batch.vertices().empty());
+    EXPECT_EQ(batch.vertices()[0].b, 255);
+
+    auto* button = scene().find("Pause")->getComponent<Button>();
+    button->pressDown();
+    batch.clear();
+    painter.canvas(*canvas, {1280, 720});
+    EXPECT_LT(bounds().w, 80);                         // pushed in
+    EXPECT_LT(batch.vertices()[0].b, 255);             // and darker
+    button->releaseUp();
+    button->interactable = false;
+    batch.clear();
+    painter.canvas(*canvas, {1280, 720});
+    const UiVertex& v = batch.vertices()[0];
+    EXPECT_LT(v.a, 255);                               // faded
+    EXPECT_GT(v.r, 0);                                 // and greyed
+}
+
+TEST_F(RenderCanvas, GuiItemsStretchFromTheGuiScreenToTheWindow) {
+    UiPainter painter(font, sprites, batch);
+    GuiItem box;
+    box.kind = GuiKind::Texture;
+    box.text = "white";
+    box.rect = {960, 540, 192, 108};
+    painter.gui({box}, {1920, 1080}, {1280, 720});
+    GuiRect r = bounds();
+    EXPECT_NEAR(r.x, 640, 0.5);
+    EXPECT_NEAR(r.y, 360, 0.5);
+    EXPECT_NEAR(r.w, 128, 0.5);
+    EXPECT_NEAR(r.h, 72, 0.5);
+
+    GuiItem label;
+    label.kind = GuiKind::Label;
+    label.text = "Kills 0";
+    label.fontSize = 30;
+    label.rect = {20, 20, 200, 50};
+    batch.clear();
+    painter.gui({label}, {1920, 1080}, {1280, 720});
+    EXPECT_FALSE(batch.vertices().empty());
+    r = bounds();
+    EXPECT_GE(r.x, 13);
+    EXPECT_LT(r.x + r.w, 20 + 200 * 2.0f / 3);
+    for (const UiVertex& q : batch.vertices()) EXPECT_EQ(q.mode, 1);  // all text
+}
+
+}  // namespace
+}  // namespace nr::test
