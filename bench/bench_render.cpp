@@ -11,7 +11,9 @@
 
 #include "platform/Console.h"
 #include "platform/Engine.h"
+#include "platform/Gui.h"
 #include "platform/Object.h"
+#include "platform/Registry.h"
 #include "platform/Scene.h"
 #include "platform/SceneFile.h"
 #include "platform/SceneManager.h"
@@ -38,6 +40,28 @@
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
+
+// The pause screen of the combat mode, drawn with the immediate-mode GUI, for the GUI picture.
+struct ShotGui : nr::Behaviour {
+    void onGUI() override {
+        nr::Gui& g = nr::Engine::current().gui();
+        const float sw = float(g.screenWidth()), sh = float(g.screenHeight());
+        g.setFontSize(30);
+        g.label({20, 20, 200, 50}, "Kills 3");
+        g.label({20, 60, 200, 50}, "Score 750");
+        g.setAlignment(nr::TextAnchor::UpperRight);
+        g.label({sw - 220, 20, 200, 50}, "ARMOR 80");
+        g.setFontSize(0);
+        g.box({sw / 2 - 220, sh / 2 - 190, 440, 380}, "");
+        g.texture({sw / 2 - 64, sh / 2 - 170, 128, 128}, "logo");
+        g.setAlignment(nr::TextAnchor::MiddleCenter);
+        g.setFontSize(40);
+        g.label({0, sh / 2 + 10 - 30, sw, 30}, "Pause");
+        g.setFontSize(24);
+        g.button({sw / 2 - 150, sh / 2 + 50, 300, 40}, "Resume");
+        g.button({sw / 2 - 150, sh / 2 + 100, 300, 40}, "Main menu");
+    }
+};
 constexpr double kDt = 1.0 / 60.0;
 
 std::string gScene = NR_BENCH_SOURCE_DIR "/tests/scenes/render/night_drive.json";
@@ -55,7 +79,8 @@ class GlWindow {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        window_ = SDL_CreateWindow("bench_render", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window_ =
+            SDL_CreateWindow("bench_render", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         if (!window_) {
             error = SDL_GetError();
             return false;
@@ -99,7 +124,9 @@ class Drive {
             return false;
         }
         engine_->replaceActiveScene(std::move(l.scene));
+        auto t0 = std::chrono::steady_clock::now();
         if (!renderer_.init(error)) return false;
+        initMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         car_ = engine_->scene().find("CAR");
         cameraObject_ = engine_->scene().find("Main Camera");
         // The mission shows the garage's chosen ambulance; here the first.
@@ -124,6 +151,7 @@ class Drive {
     nr::Renderer& renderer() { return renderer_; }
     GlWindow& window() { return window_; }
     nr::SceneObject* camera() { return cameraObject_; }
+    double initMs() const { return initMs_; }
 
     ~Drive() {
         renderer_.shutdown();
@@ -136,6 +164,7 @@ class Drive {
     nr::Renderer renderer_;
     nr::SceneObject* car_ = nullptr;
     nr::SceneObject* cameraObject_ = nullptr;
+    double initMs_ = 0;
 };
 
 Drive* gDrive = nullptr;
@@ -196,17 +225,60 @@ void runFrames(benchmark::State& state, Fn&& frame) {
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["draws"] = st.drawCalls;
     state.counters["tris"] = st.triangles;
+    if (std::getenv("NR_RENDER_PROFILE")) {
+        static const char* const kNames[nr::RenderStats::kStages] = {
+            "prep", "shadow", "map", "opaque", "dynamic", "sky", "transparent", "glows", "overlay"};
+        for (int i = 0; i < nr::RenderStats::kStages; ++i) state.counters[kNames[i]] = st.stageMs[i];
+    }
 }
 
+// The argument is the resolution scale of the 3D views in percent; 0 lets the renderer choose.
 void BM_RenderCity(benchmark::State& state) {
+    drive().renderer().setResolutionScale(float(state.range(0)) / 100);
     runFrames(state, [](Drive& d) { d.renderer().drawFrame(d.engine(), kWidth, kHeight); });
+    state.counters["scale"] = drive().renderer().resolutionScale();
+    drive().renderer().setResolutionScale(1);
 }
-BENCHMARK(BM_RenderCity)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_RenderCity)
+    ->Arg(100)
+    ->Arg(75)
+    ->Arg(50)
+    ->Arg(25)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 void BM_RenderCityMinimal(benchmark::State& state) {
+    drive().renderer().setResolutionScale(float(state.range(0)) / 100);
     runFrames(state, [](Drive& d) { d.renderer().drawStaticOnly(d.engine(), kWidth, kHeight); });
+    drive().renderer().setResolutionScale(1);
 }
-BENCHMARK(BM_RenderCityMinimal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_RenderCityMinimal)
+    ->Arg(100)
+    ->Arg(75)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
+
+// What the rasteriser costs for nothing: a clear of the window, and a clear with a finish per stage.
+void BM_ClearOnly(benchmark::State& state) {
+    drive();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < int(state.range(0)); ++i) {
+            glClearColor(0.1f, 0.1f, 0.2f, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glFinish();
+        }
+        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000);
+    }
+    state.counters["p50_ms"] = percentile(ms, 0.5);
+}
+BENCHMARK(BM_ClearOnly)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 void BM_GameFrame(benchmark::State& state) {
     Drive& d = drive();
@@ -253,6 +325,7 @@ int shots(const std::string& dir) {
         return 1;
     }
     nr::Renderer& r = d.renderer();
+    std::printf("renderer init: %.1f ms\n", d.initMs());
     const double times[] = {0.5, 4.0, 9.0};
     int n = 0;
     for (double t : times) {
@@ -272,6 +345,14 @@ int shots(const std::string& dir) {
         r.drawFrame(d.engine(), kWidth, kHeight);
         save(r, dir + "/street.png");
     }
+    // The immediate-mode GUI over the city.
+    nr::SceneObject* gui = d.engine().scene().createObject("Shot GUI");
+    gui->addComponent<ShotGui>();
+    d.engine().frame(kDt);
+    r.drawFrame(d.engine(), kWidth, kHeight);
+    save(r, dir + "/gui.png");
+    nr::Component::destroy(gui);
+
     // The splash, as the game opens.
     if (d.engine().scenes().loadSceneNow("Splash")) {
         for (int i = 0; i < 10; ++i) d.engine().frame(kDt);
@@ -282,6 +363,10 @@ int shots(const std::string& dir) {
 }
 
 }  // namespace
+
+NR_REGISTER(ShotGui, c) {
+    (void)c;
+}
 
 int main(int argc, char** argv) {
     setenv("LP_NUM_THREADS", "2", 0);

@@ -48,7 +48,8 @@ TEST(RenderMesh, EveryPrimitiveIsClosedOverItsBoundsAndWoundCounterClockwiseAsSe
         Vec3 mx{};
         for (const MeshVertex& v : m.vertices) {
             EXPECT_NEAR(Vec3(v.nx, v.ny, v.nz).length(), 1, 1e-4);
-            mx = {std::max(mx.x, std::fabs(v.px)), std::max(mx.y, std::fabs(v.py)), std::max(mx.z, std::fabs(v.pz))};
+            mx = {std::max(mx.x, std::fabs(v.px)), std::max(mx.y, std::fabs(v.py)),
+                  std::max(mx.z, std::fabs(v.pz))};
         }
         EXPECT_NEAR(mx.x, h.x, 1e-4);
         EXPECT_NEAR(mx.y, h.y, 1e-4);
@@ -82,12 +83,13 @@ TEST(RenderMath, TheViewKeepsRightOnTheRightAndLooksDownMinusZ) {
     Frustum f = Frustum::fromMatrix(vp);
     EXPECT_TRUE(f.intersectsBox({9, -1, -1}, {11, 1, 1}));
     EXPECT_FALSE(f.intersectsBox({-11, -1, -1}, {-9, 1, 1}));  // behind
-    EXPECT_FALSE(f.intersectsSphere({200, 0, 0}, 5));         // past the far plane
+    EXPECT_FALSE(f.intersectsSphere({200, 0, 0}, 5));          // past the far plane
 }
 
 // --- instances ------------------------------------------------------------------------------------
 
-InstanceRecord at(Vec3 centre, Vec3 size = {1, 1, 1}, const Material& m = Material{}, Primitive p = Primitive::Box) {
+InstanceRecord at(Vec3 centre, Vec3 size = {1, 1, 1}, const Material& m = Material{},
+                  Primitive p = Primitive::Box) {
     return InstanceBuilder::make(p, Mat4::trs(centre, Quat::identity(), size), m, 7, true, true);
 }
 
@@ -95,11 +97,12 @@ TEST(RenderInstances, BatchesSplitByChunkKindSizeAndGroundAndGrowChunksToFitTheL
     Material windows;
     windows.texture = "windows";
     std::vector<InstanceRecord> r = {
-        at({10, 5, 10}, {20, 10, 20}), at({20, 5, 20}, {20, 10, 20}),  // one chunk, one batch
-        at({200, 5, 10}, {20, 10, 20}),                              // another chunk
-        at({10, 5, 30}, {20, 10, 20}, windows),                      // a facade
-        at({12, 1, 12}),                                             // a small prop
-        at({10, -4, 10}, {60, 8, 60}),                               // the ground slab
+        at({10, 5, 10}, {20, 10, 20}),
+        at({20, 5, 20}, {20, 10, 20}),           // one chunk, one batch
+        at({200, 5, 10}, {20, 10, 20}),          // another chunk
+        at({10, 5, 30}, {20, 10, 20}, windows),  // a facade
+        at({12, 1, 12}),                         // a small prop
+        at({10, -4, 10}, {60, 8, 60}),           // the ground slab
     };
     float chunk = 0;
     auto batches = InstanceBatcher::group(r, 64, 100, &chunk);
@@ -129,7 +132,8 @@ TEST(RenderInstances, BatchesSplitByChunkKindSizeAndGroundAndGrowChunksToFitTheL
 TEST(RenderInstances, MovingObjectsFillFixedSlotsByPrimitiveKindAndBlend) {
     Material glow;
     glow.transparent = true;
-    std::vector<InstanceRecord> r = {at({0, 0, 0}), at({5, 0, 0}), at({0, 0, 0}, {1, 1, 1}, glow, Primitive::Cylinder)};
+    std::vector<InstanceRecord> r = {at({0, 0, 0}), at({5, 0, 0}),
+                                     at({0, 0, 0}, {1, 1, 1}, glow, Primitive::Cylinder)};
     std::vector<InstanceBatch> slots;
     InstanceBatcher::groupByKind(r, slots);
     ASSERT_EQ(slots.size(), 24u);
@@ -262,9 +266,9 @@ TEST(RenderLights, MovingLightsComeAndGoWithoutTouchingTheBakedLamps) {
     head.cosHalfAngle = std::cos(20 * kDeg2Rad);
     TexelRect first = map.update({head});
     EXPECT_FALSE(first.empty());
-    EXPECT_GT(map.at(30, 8).r, 0);     // in the beam
-    EXPECT_EQ(map.at(30, -8).r, 0);    // behind the headlight
-    EXPECT_EQ(map.at(38, 0).r, 0);     // beside the cone
+    EXPECT_GT(map.at(30, 8).r, 0);   // in the beam
+    EXPECT_EQ(map.at(30, -8).r, 0);  // behind the headlight
+    EXPECT_EQ(map.at(38, 0).r, 0);   // beside the cone
     head.position = {60, 0.8f, 0};
     TexelRect second = map.update({head});
     EXPECT_LE(second.x0, first.x0);  // the old patch is uploaded again, put back
@@ -429,15 +433,15 @@ TEST_F(RenderCanvas, WidgetsScaleWithTheScreenAndButtonsShowPressedAndDisabled) 
     button->pressDown();
     batch.clear();
     painter.canvas(*canvas, {1280, 720});
-    EXPECT_LT(bounds().w, 80);                         // pushed in
-    EXPECT_LT(batch.vertices()[0].b, 255);             // and darker
+    EXPECT_LT(bounds().w, 80);              // pushed in
+    EXPECT_LT(batch.vertices()[0].b, 255);  // and darker
     button->releaseUp();
     button->interactable = false;
     batch.clear();
     painter.canvas(*canvas, {1280, 720});
     const UiVertex& v = batch.vertices()[0];
-    EXPECT_LT(v.a, 255);                               // faded
-    EXPECT_GT(v.r, 0);                                 // and greyed
+    EXPECT_LT(v.a, 255);  // faded
+    EXPECT_GT(v.r, 0);    // and greyed
 }
 
 TEST_F(RenderCanvas, GuiItemsStretchFromTheGuiScreenToTheWindow) {

@@ -89,8 +89,8 @@ void Batch2D::filledSprite(const GuiRect& r, const Sprite& s, Color c, int metho
         float t = 1 / std::max(std::fabs(dx), std::fabs(dy));  // out to the square's edge
         float px = std::clamp(dx * t, -1.0f, 1.0f), py = std::clamp(dy * t, -1.0f, 1.0f);
         float u = (px + 1) * 0.5f, v = (py + 1) * 0.5f;
-        return vertex(cx + px * r.w * 0.5f, cy + py * r.h * 0.5f, s.u0 + (s.u1 - s.u0) * u, s.v0 + (s.v1 - s.v0) * v,
-                      c, 0);
+        return vertex(cx + px * r.w * 0.5f, cy + py * r.h * 0.5f, s.u0 + (s.u1 - s.u0) * u,
+                      s.v0 + (s.v1 - s.v0) * v, c, 0);
     };
     uint32_t centre = vertex(cx, cy, (s.u0 + s.u1) * 0.5f, (s.v0 + s.v1) * 0.5f, c, 0);
     // Corners of the square lie at 1/8, 3/8, ...; split there so the fan follows the border exactly.
@@ -107,11 +107,18 @@ void Batch2D::filledSprite(const GuiRect& r, const Sprite& s, Color c, int metho
 }
 
 void Batch2D::glyphs(const std::vector<PlacedGlyph>& g, Color c, float dx, float dy) {
-    for (const PlacedGlyph& q : g) quad({q.x0 + dx, q.y0 + dy, q.x1 - q.x0, q.y1 - q.y0}, q.u0, q.v0, q.u1, q.v1, c, 1);
+    for (const PlacedGlyph& q : g)
+        quad({q.x0 + dx, q.y0 + dy, q.x1 - q.x0, q.y1 - q.y0}, q.u0, q.v0, q.u1, q.v1, c, 1);
 }
 
-void Batch2D::image(const GuiRect& r, Color c) {
-    quad(r, 0, 1, 1, 0, c);
+void Batch2D::image(const GuiRect& r, const float uv[8], Color c) {
+    if (r.w <= 0 || r.h <= 0) return;
+    uint32_t a = vertex(r.x, r.y, uv[0], uv[1], c, 2);
+    uint32_t b = vertex(r.x + r.w, r.y, uv[2], uv[3], c, 2);
+    uint32_t d = vertex(r.x + r.w, r.y + r.h, uv[4], uv[5], c, 2);
+    uint32_t e = vertex(r.x, r.y + r.h, uv[6], uv[7], c, 2);
+    triangle(a, b, d);
+    triangle(a, d, e);
 }
 
 }  // namespace nr::render

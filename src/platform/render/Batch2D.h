@@ -15,7 +15,7 @@ namespace nr::render {
 struct UiVertex {
     float x, y, u, v;
     uint8_t r, g, b, a;
-    float mode;  // 0: picture (RGBA), 1: text (coverage in the font atlas)
+    float mode;  // 0: picture of the sprite atlas, 1: text of the font atlas, 2: a whole texture (the map)
 };
 
 /// What a run of triangles samples.
@@ -42,8 +42,9 @@ class Batch2D {
     void filledSprite(const GuiRect& r, const Sprite& s, Color c, int method, float amount);
     /// Glyph quads laid out by the font atlas.
     void glyphs(const std::vector<PlacedGlyph>& g, Color c, float dx = 0, float dy = 0);
-    /// A whole rectangle of a texture (the mini-map picture), 0..1 across, v up.
-    void image(const GuiRect& r, Color c);
+    /// A window of a texture (the mini-map picture) over a rectangle: the texture coordinates of its
+    /// top-left, top-right, bottom-right and bottom-left corners.
+    void image(const GuiRect& r, const float uv[8], Color c);
 
     const std::vector<UiVertex>& vertices() const { return vertices_; }
     const std::vector<uint32_t>& indices() const { return indices_; }

@@ -14,11 +14,11 @@ enum class ShaderKind : uint8_t { Standard, Windows };
 
 /// Flags in InstanceData::params2[3].
 enum InstanceFlag : int {
-    kUnlit = 1,            // colour and emission only
-    kPulse = 2,            // transparent glow that breathes (zones)
-    kNoShadows = 4,        // receives no shadow
-    kColumn = 8,           // fades out towards the top (glowing zone columns)
-    kNoCast = 16,          // casts no shadow
+    kUnlit = 1,      // colour and emission only
+    kPulse = 2,      // transparent glow that breathes (zones)
+    kNoShadows = 4,  // receives no shadow
+    kColumn = 8,     // fades out towards the top (glowing zone columns)
+    kNoCast = 16,    // casts no shadow
 };
 
 /// 112 bytes per instance. The meaning of params and params2 depends on the shader kind:

@@ -22,8 +22,8 @@ std::vector<int> codepoints() {
     std::vector<int> cps;
     for (int c = 32; c < 127; ++c) cps.push_back(c);
     for (int c = 160; c < 256; ++c) cps.push_back(c);
-    for (int c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2191, 0x2192,
-                  0x2193, 0x25B2, 0x25B6, 0x25BC, 0x25C0, 0x2605, 0x2713, 0x2715})
+    for (int c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190,
+                  0x2191, 0x2192, 0x2193, 0x25B2, 0x25B6, 0x25BC, 0x25C0, 0x2605, 0x2713, 0x2715})
         cps.push_back(c);
     return cps;
 }
@@ -156,8 +156,8 @@ float FontAtlas::measure(std::string_view s, float px, bool bold) const {
     return w;
 }
 
-void FontAtlas::layout(std::string_view s, float px, bool bold, const GuiRect& rect, TextAnchor align, bool wrap,
-                       std::vector<PlacedGlyph>& out) const {
+void FontAtlas::layout(std::string_view s, float px, bool bold, const GuiRect& rect, TextAnchor align,
+                       bool wrap, std::vector<PlacedGlyph>& out) const {
     if (faces_.empty() || s.empty() || px <= 0) return;
     const Face& f = face(bold);
     const int size = sizeIndex(px);

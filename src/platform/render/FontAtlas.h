@@ -45,8 +45,8 @@ class FontAtlas {
     float measure(std::string_view utf8, float pixelSize, bool bold) const;
     /// Lays out text inside `rect`: explicit line breaks, words wrapped at the rect's width when `wrap`,
     /// then the block placed by `align`. Appends the glyph quads to `out`.
-    void layout(std::string_view utf8, float pixelSize, bool bold, const GuiRect& rect, TextAnchor align, bool wrap,
-                std::vector<PlacedGlyph>& out) const;
+    void layout(std::string_view utf8, float pixelSize, bool bold, const GuiRect& rect, TextAnchor align,
+                bool wrap, std::vector<PlacedGlyph>& out) const;
 
   private:
     struct Face;

@@ -18,8 +18,8 @@ class GlProgram {
 
     /// Compiles and links; `defines` goes right after the version line of both stages. False with
     /// `error` holding the compiler's log when a stage does not build.
-    bool build(std::string_view name, std::string_view vertex, std::string_view fragment, std::string_view defines,
-               std::string& error);
+    bool build(std::string_view name, std::string_view vertex, std::string_view fragment,
+               std::string_view defines, std::string& error);
     void release();
     void use() const { glUseProgram(id_); }
     GLuint id() const { return id_; }

@@ -12,16 +12,23 @@ namespace {
 // chunk x, chunk z, transparent, small, flat, primitive, kind
 using Key = std::tuple<int, int, int, int, int, int, int>;
 
-bool isSmall(const InstanceRecord& r) {
+// 0: large, 1: small, 2: tiny.
+int sizeClass(const InstanceRecord& r) {
     Vec3 e = r.max - r.min;
-    return std::max({e.x, e.y, e.z}) < InstanceBatcher::kSmallSize;
+    float m = std::max({e.x, e.y, e.z});
+    return m < InstanceBatcher::kTinySize ? 2 : m < InstanceBatcher::kSmallSize ? 1 : 0;
 }
 
 Key keyOf(const InstanceRecord& r, float chunk) {
     Vec3 c = (r.min + r.max) * 0.5f;
     int cx = int(std::floor(c.x / chunk)), cz = int(std::floor(c.z / chunk));
-    return {cx, cz, r.transparent ? 1 : 0, isSmall(r) ? 1 : 0, r.max.y < InstanceBatcher::kFlatTop ? 1 : 0,
-            int(r.primitive), int(r.kind)};
+    return {cx,
+            cz,
+            r.transparent ? 1 : 0,
+            sizeClass(r),
+            r.max.y < InstanceBatcher::kFlatTop ? 1 : 0,
+            int(r.primitive),
+            int(r.kind)};
 }
 
 void add(InstanceBatch& b, const InstanceRecord& r) {
@@ -61,6 +68,7 @@ std::vector<InstanceBatch> InstanceBatcher::group(const std::vector<InstanceReco
                     b.chunkX = std::get<0>(k), b.chunkZ = std::get<1>(k);
                     b.transparent = r.transparent, b.primitive = r.primitive, b.kind = r.kind;
                     b.small = std::get<3>(k) != 0;
+                    b.tiny = std::get<3>(k) == 2;
                     b.flat = std::get<4>(k) != 0;
                     b.instances.reserve(count[k]);
                 }
@@ -76,7 +84,8 @@ std::vector<InstanceBatch> InstanceBatcher::group(const std::vector<InstanceReco
     }
 }
 
-void InstanceBatcher::groupByKind(const std::vector<InstanceRecord>& records, std::vector<InstanceBatch>& out) {
+void InstanceBatcher::groupByKind(const std::vector<InstanceRecord>& records,
+                                  std::vector<InstanceBatch>& out) {
     constexpr int kPrims = 6, kKinds = 2;
     // One slot per combination, kept between frames so their instance lists keep their memory.
     out.resize(2 * kPrims * kKinds);

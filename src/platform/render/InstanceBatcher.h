@@ -15,6 +15,7 @@ struct InstanceBatch {
     ShaderKind kind = ShaderKind::Standard;
     bool transparent = false;
     bool small = false;  // props (lamps, cars, trees): culled nearer than the buildings
+    bool tiny = false;   // details of props (lamp heads, wheels, signs): culled nearer still
     bool flat = false;   // lies on the ground (roads, pavements, marks, lawns): drawn after what stands on it
     int chunkX = 0, chunkZ = 0;
     Vec3 min{}, max{};  // world bounds of every instance
@@ -27,6 +28,8 @@ class InstanceBatcher {
     static constexpr int kMaxBatches = 400;
     /// Instances whose bounds are smaller than this on every side count as small.
     static constexpr float kSmallSize = 7;
+    /// Instances smaller than this on every side count as tiny (and small).
+    static constexpr float kTinySize = 1.2f;
     /// Instances whose top is below this height lie flat on the ground.
     static constexpr float kFlatTop = 0.3f;
     /// Batches of the records. Chunks start `chunk` metres wide and double until there are at most

@@ -89,14 +89,22 @@ InstanceRecord InstanceBuilder::make(Primitive primitive, const Mat4& world, con
     if (!castShadows || m.transparent) flags |= kNoCast;
     bool glows = e.r + e.g + e.b > 0.001f;
     if (m.transparent && glows && m.getFloat("_Pulse", 1) > 0) flags |= kPulse;
-    if (m.transparent && glows && primitive == Primitive::Cylinder) flags |= kColumn;
+    if (m.transparent && glows && primitive == Primitive::Cylinder) {
+        // A glowing column fades towards its top; a flat ring on the ground does not.
+        float halfHeight =
+            std::sqrt(world.m[4] * world.m[4] + world.m[5] * world.m[5] + world.m[6] * world.m[6]);
+        float radius =
+            0.5f * std::sqrt(world.m[0] * world.m[0] + world.m[1] * world.m[1] + world.m[2] * world.m[2]);
+        if (halfHeight > 0.3f * radius) flags |= kColumn;
+    }
 
     const int layer = textureLayer(m.texture);
     const TextureInfo& info = ProceduralTexture::info(layer);
     if (info.mapping == TextureMapping::Facade) {
         r.kind = ShaderKind::Windows;
         Vec4 t = m.hasVector("_Tiling") ? m.getVector("_Tiling") : Vec4{4, 4, 4, 0};
-        d.params[0] = std::max(1.0f, t.x), d.params[1] = std::max(1.0f, t.y), d.params[2] = std::max(1.0f, t.z);
+        d.params[0] = std::max(1.0f, t.x), d.params[1] = std::max(1.0f, t.y),
+        d.params[2] = std::max(1.0f, t.z);
         d.params[3] = m.hasFloat("_Seed") ? m.getFloat("_Seed") : float(h % 65536u);
         d.params2[0] = std::clamp(m.getFloat("_LitShare", 0.45f), 0.0f, 1.0f);
         d.params2[1] = 0;
@@ -120,7 +128,8 @@ InstanceRecord InstanceBuilder::make(Primitive primitive, const Mat4& world, con
     return r;
 }
 
-void InstanceBuilder::append(const MeshRenderer& renderer, const Model* model, std::vector<InstanceRecord>& out) {
+void InstanceBuilder::append(const MeshRenderer& renderer, const Model* model,
+                             std::vector<InstanceRecord>& out) {
     const SceneObject* o = renderer.object();
     const Mat4 world = o->worldMatrix();
     const auto seed = uint32_t(o->sequence() * 2654435761u);
@@ -131,7 +140,8 @@ void InstanceBuilder::append(const MeshRenderer& renderer, const Model* model, s
                                     ? renderer.materials[size_t(part.slot)]
                                     : part.material;
             Mat4 pw = world * Mat4::trs(part.position, Quat::euler(part.rotation), part.scale);
-            out.push_back(make(part.primitive, pw, m, seed + i++, renderer.castShadows, renderer.receiveShadows));
+            out.push_back(
+                make(part.primitive, pw, m, seed + i++, renderer.castShadows, renderer.receiveShadows));
         }
         return;
     }

@@ -21,8 +21,8 @@ class InstanceBuilder {
     static void append(const MeshRenderer& renderer, const Model* model, std::vector<InstanceRecord>& out);
     /// One instance of `primitive` with `material` at the world matrix `world`; `seed` varies pulses
     /// and window patterns between objects.
-    static InstanceRecord make(Primitive primitive, const Mat4& world, const Material& material, uint32_t seed,
-                               bool castShadows, bool receiveShadows);
+    static InstanceRecord make(Primitive primitive, const Mat4& world, const Material& material,
+                               uint32_t seed, bool castShadows, bool receiveShadows);
     /// The world bounds of a primitive under a matrix.
     static void bounds(Primitive primitive, const Mat4& world, Vec3& min, Vec3& max);
 };

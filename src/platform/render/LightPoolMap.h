@@ -15,7 +15,7 @@ namespace nr::render {
 struct PoolLight {
     Vec3 position;
     float range = 10;
-    Color color;          // times intensity
+    Color color;  // times intensity
     Vec3 direction{0, -1, 0};
     float cosHalfAngle = -2;  // below -1: a point light
 };

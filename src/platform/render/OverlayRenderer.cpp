@@ -2,38 +2,56 @@
 
 #include "platform/render/Shaders.h"
 
+#include <algorithm>
+#include <future>
+#include <vector>
+
 namespace nr::render {
 
 OverlayRenderer::OverlayRenderer() : painter_(font_, sprites_, batch_) {}
 
 bool OverlayRenderer::init(const std::string& fontDir, std::string& error) {
-    if (!font_.load(fontDir + "/DejaVuSans.ttf", fontDir + "/DejaVuSans-Bold.ttf", error)) return false;
+    // The font rasterises while the pictures paint.
+    std::string fontError;
+    auto font = std::async(std::launch::async, [&] {
+        return font_.load(fontDir + "/DejaVuSans.ttf", fontDir + "/DejaVuSans-Bold.ttf", fontError);
+    });
     sprites_.build();
+    if (!font.get()) {
+        error = fontError;
+        return false;
+    }
     if (!program_.build("ui", shaders::kUiVertex, shaders::kUiFragment, "", error)) return false;
     program_.use();
-    glUniform1i(program_.loc("uSprite"), 3);
-    glUniform1i(program_.loc("uFont"), 4);
+    glUniform1i(program_.loc("uAtlas"), 3);
     screenLoc_ = program_.loc("uScreen");
 
-    glGenTextures(1, &spriteTex_);
-    glBindTexture(GL_TEXTURE_2D, spriteTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprites_.size(), sprites_.size(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 sprites_.pixels().data());
+    // Both atlases in one texture, the font's coverage as the alpha of white.
+    const int sw = sprites_.size(), fw = font_.width(), fh = font_.height();
+    const int w = sw + fw, h = std::max(sw, fh);
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 0);
+    for (int y = 0; y < sw; ++y)
+        std::copy_n(&sprites_.pixels()[size_t(y) * size_t(sw) * 4], size_t(sw) * 4,
+                    &px[size_t(y) * size_t(w) * 4]);
+    for (int y = 0; y < fh; ++y) {
+        for (int x = 0; x < fw; ++x) {
+            uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(sw + x)) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = font_.pixels()[size_t(y) * size_t(fw) + size_t(x)];
+        }
+    }
+    glGenTextures(1, &atlasTex_);
+    glBindTexture(GL_TEXTURE_2D, atlasTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
-    glGenTextures(1, &fontTex_);
-    glBindTexture(GL_TEXTURE_2D, fontTex_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font_.width(), font_.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font_.pixels().data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Where each atlas sits in it: u = offset + scale * u, v = scale * v.
+    spriteArea_[0] = 0, spriteArea_[1] = float(sw) / float(w), spriteArea_[2] = float(sw) / float(h);
+    glUniform4f(program_.loc("uSpriteArea"), spriteArea_[0], spriteArea_[1], spriteArea_[2], 0);
+    glUniform4f(program_.loc("uFontArea"), float(sw) / float(w), float(fw) / float(w), float(fh) / float(h),
+                0);
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -47,22 +65,31 @@ bool OverlayRenderer::init(const std::string& fontDir, std::string& error) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UiVertex, r)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, r)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, mode)));
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(UiVertex, mode)));
     glBindVertexArray(0);
     return true;
 }
 
 void OverlayRenderer::shutdown() {
     program_.release();
-    if (spriteTex_) glDeleteTextures(1, &spriteTex_);
-    if (fontTex_) glDeleteTextures(1, &fontTex_);
+    if (atlasTex_) glDeleteTextures(1, &atlasTex_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ebo_) glDeleteBuffers(1, &ebo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    spriteTex_ = fontTex_ = vbo_ = ebo_ = vao_ = 0;
+    atlasTex_ = vbo_ = ebo_ = vao_ = 0;
     vboBytes_ = eboBytes_ = 0;
+}
+
+bool OverlayRenderer::picture(std::string_view name, GLuint& texture, float uv[4]) const {
+    const Sprite& s = sprites_.find(name);
+    texture = atlasTex_;
+    uv[0] = spriteArea_[0] + spriteArea_[1] * s.u0, uv[1] = spriteArea_[2] * s.v0;
+    uv[2] = spriteArea_[0] + spriteArea_[1] * s.u1, uv[3] = spriteArea_[2] * s.v1;
+    return sprites_.has(name);
 }
 
 void OverlayRenderer::begin() {
@@ -91,11 +118,10 @@ int OverlayRenderer::draw(int w, int h, GLuint minimapTexture) {
     eboBytes_ = std::max(ib, eboBytes_);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ib), batch_.indices().data());
 
-    glActiveTexture(GL_TEXTURE4);
-    glBindTexture(GL_TEXTURE_2D, fontTex_);
     int calls = 0;
     for (const UiCommand& c : batch_.commands()) {
-        GLuint tex = c.texture == UiTexture::Minimap && minimapTexture ? minimapTexture : spriteTex_;
+        if (c.texture == UiTexture::Minimap && !minimapTexture) continue;
+        GLuint tex = c.texture == UiTexture::Minimap ? minimapTexture : atlasTex_;
         glActiveTexture(GL_TEXTURE3);
         glBindTexture(GL_TEXTURE_2D, tex);
         glDrawElements(GL_TRIANGLES, GLsizei(c.count), GL_UNSIGNED_INT,

@@ -29,6 +29,9 @@ class OverlayRenderer {
     /// Draws everything painted since begin() over a screen of w x h pixels; returns the draw calls.
     int draw(int w, int h, GLuint minimapTexture);
     size_t triangles() const { return batch_.triangleCount(); }
+    /// Where a UI picture lies: the atlas texture and its corners (u0, v0, u1, v1). False when the name
+    /// has no picture of its own (the stand-in's corners are given then).
+    bool picture(std::string_view name, GLuint& texture, float uv[4]) const;
 
   private:
     FontAtlas font_;
@@ -37,7 +40,8 @@ class OverlayRenderer {
     UiPainter painter_;
     GlProgram program_;
     GLint screenLoc_ = -1;
-    GLuint spriteTex_ = 0, fontTex_ = 0;
+    GLuint atlasTex_ = 0;
+    float spriteArea_[3] = {0, 1, 1};  // u offset, u scale, v scale of the pictures in the atlas  // pictures on the left half, text on the right: one texture read per pixel
     GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
     size_t vboBytes_ = 0, eboBytes_ = 0;
 };

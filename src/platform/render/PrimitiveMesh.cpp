@@ -6,8 +6,8 @@ namespace nr::render {
 
 namespace {
 
-constexpr int kSegments = 12;  // around cylinders, spheres and capsules: enough for a low-poly toy city
-constexpr int kRings = 8;      // from pole to pole of a sphere
+constexpr int kSegments = 8;  // around cylinders, spheres and capsules: a low-poly toy city, cheap to draw
+constexpr int kRings = 6;      // from pole to pole of a sphere
 
 void quad(MeshData& m, Vec3 centre, Vec3 right, Vec3 up, Vec3 normal) {
     auto base = uint32_t(m.vertices.size());
@@ -44,7 +44,8 @@ void lathe(MeshData& m, const std::vector<ProfilePoint>& profile) {
             float a = float(s) / kSegments * 2 * kPi;
             // Going round towards -x keeps u running to the right of a viewer outside.
             float cx = -std::sin(a), cz = std::cos(a);
-            m.vertices.push_back({p.r * cx, p.y, p.r * cz, p.nr * cx, p.ny, p.nr * cz, float(s) / kSegments, p.v});
+            m.vertices.push_back(
+                {p.r * cx, p.y, p.r * cz, p.nr * cx, p.ny, p.nr * cz, float(s) / kSegments, p.v});
         }
     }
     const uint32_t row = kSegments + 1;
@@ -64,7 +65,8 @@ void disc(MeshData& m, float y, float radius, bool up) {
     for (int s = 0; s <= kSegments; ++s) {
         float a = float(s) / kSegments * 2 * kPi;
         float cx = -std::sin(a), cz = std::cos(a);
-        m.vertices.push_back({radius * cx, y, radius * cz, 0, ny, 0, 0.5f + 0.5f * cx, 0.5f + 0.5f * cz * ny});
+        m.vertices.push_back(
+            {radius * cx, y, radius * cz, 0, ny, 0, 0.5f + 0.5f * cx, 0.5f + 0.5f * cz * ny});
     }
     for (uint32_t s = 0; s < uint32_t(kSegments); ++s) {
         uint32_t a = centre + 1 + s, b = a + 1;
@@ -118,10 +120,14 @@ MeshData capsule() {
 
 MeshData PrimitiveMesh::build(Primitive p) {
     switch (p) {
-        case Primitive::Box: return box();
-        case Primitive::Cylinder: return cylinder();
-        case Primitive::Sphere: return sphere();
-        case Primitive::Capsule: return capsule();
+        case Primitive::Box:
+            return box();
+        case Primitive::Cylinder:
+            return cylinder();
+        case Primitive::Sphere:
+            return sphere();
+        case Primitive::Capsule:
+            return capsule();
         case Primitive::Plane: {
             MeshData m;
             quad(m, {0, 0, 0}, {5, 0, 0}, {0, 0, 5}, {0, 1, 0});
@@ -139,11 +145,15 @@ MeshData PrimitiveMesh::build(Primitive p) {
 Vec3 PrimitiveMesh::halfExtents(Primitive p) {
     switch (p) {
         case Primitive::Box:
-        case Primitive::Sphere: return {0.5f, 0.5f, 0.5f};
+        case Primitive::Sphere:
+            return {0.5f, 0.5f, 0.5f};
         case Primitive::Cylinder:
-        case Primitive::Capsule: return {0.5f, 1, 0.5f};
-        case Primitive::Plane: return {5, 0, 5};
-        case Primitive::Quad: return {0.5f, 0.5f, 0};
+        case Primitive::Capsule:
+            return {0.5f, 1, 0.5f};
+        case Primitive::Plane:
+            return {5, 0, 5};
+        case Primitive::Quad:
+            return {0.5f, 0.5f, 0};
     }
     return {0.5f, 0.5f, 0.5f};
 }

@@ -13,7 +13,7 @@ namespace {
 using M = TextureMapping;
 
 const std::vector<TextureInfo> kTextures = {
-    {"white", M::Mesh, 1, 0},       {"asphalt", M::World, 8, 0.35f}, {"sidewalk", M::World, 4, 0.1f},
+    {"white", M::Mesh, 1, 0},       {"asphalt", M::World, 8, 0.35f},  {"sidewalk", M::World, 4, 0.1f},
     {"grass", M::World, 4, 0},      {"concrete", M::World, 6, 0.05f}, {"water", M::World, 10, 0.9f},
     {"zebra", M::Mesh, 1, 0.2f},    {"neon", M::Mesh, 1, 0.1f},       {"windows", M::Facade, 1, 0.5f},
     {"lane", M::Lane, 1, 0.2f},     {"brick", M::World, 3, 0.02f},    {"metal", M::World, 2, 0.6f},
@@ -21,7 +21,7 @@ const std::vector<TextureInfo> kTextures = {
     {"dirt", M::World, 6, 0},       {"leaves", M::World, 2, 0.05f},   {"bark", M::World, 1.5f, 0},
     {"glass", M::Mesh, 1, 0.9f},    {"stripes", M::Mesh, 1, 0.2f},    {"checker", M::Mesh, 1, 0.1f},
     {"fabric", M::World, 1, 0},     {"roof", M::World, 6, 0.05f},     {"sand", M::World, 4, 0},
-    {"paving", M::World, 3, 0.15f},
+    {"paving", M::World, 3, 0.15f}, {"shopfront", M::World, 3, 0.3f},
 };
 
 uint32_t hash3(uint32_t x, uint32_t y, uint32_t seed) {
@@ -246,7 +246,8 @@ Texel fabric(float u, float v, int px, int py, int) {
 
 Texel roof(float u, float v, int px, int py, int size) {
     float n = fbm(u, v, 8, 3, 181);
-    float seam = smoothstep(0.0f, 1.5f / float(size) * 3, std::min(u * 3 - std::floor(u * 3), 1 - (u * 3 - std::floor(u * 3))) / 3);
+    float seam = smoothstep(0.0f, 1.5f / float(size) * 3,
+                            std::min(u * 3 - std::floor(u * 3), 1 - (u * 3 - std::floor(u * 3))) / 3);
     return grey((0.75f + n * 0.2f + (rand01(px, py, 182) - 0.5f) * 0.1f) * (0.85f + 0.15f * seam));
 }
 
@@ -270,15 +271,31 @@ Texel paving(float u, float v, int px, int py, int size) {
     return grey(stone * (0.6f + 0.4f * joint));
 }
 
+Texel shopfront(float u, float v, int, int, int size) {
+    // A lit shop window three metres high: kick plate, panes between thin mullions, a transom, and the
+    // sign band above; alpha is how much of the shop's light shows.
+    float aa = 1.5f / float(size);
+    auto band = [&](float lo, float hi, float x) {
+        return smoothstep(lo - aa, lo + aa, x) * (1 - smoothstep(hi - aa, hi + aa, x));
+    };
+    float mullion = 1 - band(-0.02f, 0.02f, u * 2 - std::floor(u * 2 + 0.5f));
+    float glass = band(0.2f, 0.8f, v) * mullion;
+    float sign = band(0.86f, 0.98f, v);
+    float light = glass * (0.75f + 0.25f * v) + sign * 0.8f;
+    float frame = 1 - std::min(1.0f, glass + sign);
+    float b = 0.35f + 0.65f * (1 - frame);
+    return {b, b, b, std::clamp(light + frame * 0.06f, 0.0f, 1.0f)};
+}
+
 Texel plain(float, float, int, int, int) {
     return grey(1);
 }
 
 const std::vector<Pattern>& patterns() {
-    static const std::vector<Pattern> p = {plain,  asphalt, sidewalk, grass, concrete, water,  zebra,  neon,
-                                           windows, plain,  brick,    metal, wood,     gravel, tiles,  dirt,
-                                           leaves, bark,    glass,    stripes, checker, fabric, roof,  sand,
-                                           paving};
+    static const std::vector<Pattern> p = {plain,  asphalt, sidewalk, grass,  concrete, water,   zebra,
+                                           neon,   windows, plain,    brick,  metal,    wood,    gravel,
+                                           tiles,  dirt,    leaves,   bark,   glass,    stripes, checker,
+                                           fabric, roof,    sand,     paving, shopfront};
     return p;
 }
 
@@ -316,6 +333,34 @@ TextureImage ProceduralTexture::generate(int layer, int size) {
         }
     }
     return img;
+}
+
+std::vector<TextureImage> ProceduralTexture::mipChain(const TextureImage& top) {
+    std::vector<TextureImage> levels;
+    levels.reserve(16);  // no reallocation while `prev` points into it
+    const TextureImage* prev = &top;
+    while (prev->size > 1) {
+        TextureImage next;
+        next.size = prev->size / 2;
+        next.rgba.resize(size_t(next.size) * size_t(next.size) * 4);
+        const int ps = prev->size;
+        for (int y = 0; y < next.size; ++y) {
+            for (int x = 0; x < next.size; ++x) {
+                for (int c = 0; c < 4; ++c) {
+                    auto at = [&](int xx, int yy) {
+                        return int(prev->rgba[(size_t(yy) * size_t(ps) + size_t(xx)) * 4 + size_t(c)]);
+                    };
+                    int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) +
+                              at(2 * x + 1, 2 * y + 1);
+                    next.rgba[(size_t(y) * size_t(next.size) + size_t(x)) * 4 + size_t(c)] =
+                        uint8_t((sum + 2) / 4);
+                }
+            }
+        }
+        levels.push_back(std::move(next));
+        prev = &levels.back();
+    }
+    return levels;
 }
 
 }  // namespace nr::render

@@ -39,6 +39,8 @@ class ProceduralTexture {
     static const TextureInfo& info(int layer);
     /// Draws a layer's pattern, tileable in both directions.
     static TextureImage generate(int layer, int size = kSize);
+    /// The smaller levels of an image for mipmapping, each half the one before, down to 1 x 1.
+    static std::vector<TextureImage> mipChain(const TextureImage& top);
 };
 
 }  // namespace nr::render

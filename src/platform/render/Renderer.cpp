@@ -16,6 +16,7 @@
 #include "platform/render/InstanceBuilder.h"
 #include "platform/render/LightPoolMap.h"
 #include "platform/render/OverlayRenderer.h"
+#include "platform/render/ParallelFor.h"
 #include "platform/render/PrimitiveMesh.h"
 #include "platform/render/ProceduralTexture.h"
 #include "platform/render/RenderMath.h"
@@ -30,6 +31,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 namespace nr {
@@ -42,8 +45,10 @@ constexpr int kShadowSize = 1024;
 constexpr float kShadowRadius = 70;    // metres of the shadow map's square around the view
 constexpr float kShadowDepth = 300;    // metres of depth either side of the square's centre
 constexpr float kShadowRecentre = 22;  // the static shadows are drawn again when the view moved this far
-constexpr int kMinimapSize = 256;
-constexpr float kSmallDistance = 190;  // props beyond this are left out (the fog has nearly hidden them)
+constexpr int kMapSize = 1024;         // the city map the mini-map shows a window of
+constexpr float kSmallDistance = 110;  // props beyond this are left out (a few pixels each; their lamps still glow)
+constexpr float kTinyDistance = 55;   // details of props beyond this are left out
+constexpr float kFarDistance = 110;    // blocks beyond this are shaded without texture or shadow
 constexpr int kMaxHalos = 400;
 constexpr float kHaloDistance = 170;
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
@@ -74,11 +79,22 @@ struct GpuBatch {
     ShaderKind kind;
     bool transparent;
     bool small;
+    bool tiny;
     bool flat;
     Vec3 min, max;
     int casters;
     GLuint vao;
-    GLsizei count;
+    GLsizei count;       // instances
+    GLsizei indexCount;  // indices of the batch's own vertices
+    size_t firstIndex;   // in the static index buffer
+};
+
+// A static instance's corner as the GPU reads it: the mesh corner with the instance's attributes beside
+// it. The software rasteriser runs its vertex stage once per instance of an instanced draw, which costs
+// far more than the corners themselves; a block drawn as one plain list of corners goes through at once.
+struct StaticVertex {
+    MeshVertex corner;
+    InstanceData instance;
 };
 
 // The lighting of the frame, from the scene's render settings and its sun.
@@ -119,13 +135,16 @@ float luma(Color c) {
     return c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
 }
 
-// Distance beyond which fog leaves nothing of a surface.
+// Distance beyond which fog leaves less than 2% of a surface: nothing there is worth drawing.
 float fogCutoff(const Environment& env) {
     if (!env.fog) return 1e9f;
     switch (env.fogMode) {
-        case FogMode::Linear: return std::max(env.fogEnd, 1.0f);
-        case FogMode::Exponential: return 5.6f / std::max(env.fogDensity, 1e-5f);
-        case FogMode::ExponentialSquared: return 2.4f / std::max(env.fogDensity, 1e-5f);
+        case FogMode::Linear:
+            return std::max(env.fogEnd, 1.0f);
+        case FogMode::Exponential:
+            return 3.9f / std::max(env.fogDensity, 1e-5f);
+        case FogMode::ExponentialSquared:
+            return 1.98f / std::max(env.fogDensity, 1e-5f);
     }
     return 1e9f;
 }
@@ -143,7 +162,8 @@ void instanceAttributes(GLuint vbo, size_t offset) {
     for (int i = 0; i < 7; ++i) {
         GLuint loc = GLuint(3 + i);
         glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset + size_t(i) * 16));
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offset + size_t(i) * 16));
         glVertexAttribDivisor(loc, 1);
     }
 }
@@ -152,15 +172,23 @@ void instanceAttributes(GLuint vbo, size_t offset) {
 
 struct Renderer::Impl {
     bool ready = false;
-    GlProgram world[2][2];  // [kind][transparent]
+    GlProgram world[2][2];    // [kind][transparent]
+    GlProgram far[2];         // [kind], opaque
     GlProgram targetProgram;  // standard, opaque, with effect targets
     GLint targetsLoc = -1, targetGlowLoc = -1;
-    GlProgram shadowProgram, skyProgram, billboardProgram;
+    GlProgram shadowProgram, skyProgram, billboardProgram, presentProgram;
+    GLint presentScaleLoc = -1;
     GLint shadowVPLoc = -1;
     OverlayRenderer overlay;
 
     GLuint meshVbo = 0, meshEbo = 0;
     MeshRange ranges[PrimitiveMesh::kCount];
+    MeshData meshes[PrimitiveMesh::kCount];  // CPU copies, for spelling out the static batches
+    GLuint staticEbo = 0, staticVao = 0;
+    // A run of static batches drawn with one call.
+    std::vector<GLsizei> runCounts;
+    std::vector<const void*> runOffsets;
+    std::vector<bool> layerReady;
     GLuint textureArray = 0, shadowTex = 0, shadowFbo = 0, noShadowTex = 0, poolTex = 0;
     GLuint staticShadowTex = 0, staticShadowFbo = 0;
     GLuint frameUbo = 0;
@@ -198,10 +226,35 @@ struct Renderer::Impl {
     Vec3 shadowCentre, shadowSun;
     uint64_t shadowVersion = 0;
     int dirty[4] = {0, 0, 0, 0};  // texels the moving casters covered last frame: x0, y0, x1, y1
-    bool minimapDrawn = false;
+    // The mini-map shows a window of one picture of the whole static city from above, drawn again only
+    // when the city or its lamps change: far cheaper than a second view of the city every frame.
+    bool mapValid = false;
+    uint64_t mapVersion = 0;
+    float mapMinX = 0, mapMinZ = 0, mapSize = 1;
     const MiniMap* minimapOf = nullptr;
+    uint64_t poolVersion = 0;
+
+    // The 3D views may be drawn smaller and stretched to the window (the overlay always at full size).
+    float scaleSetting = 1;  // 0: automatic
+    float scale = 1;
+    GLuint sceneFbo = 0, sceneTex = 0, sceneDepth = 0;
+    int sceneW = 0, sceneH = 0;
+    std::chrono::steady_clock::time_point lastDraw{};
+    double frameMs = 0;  // smoothed time between frames
+    int sinceScaled = 0;
 
     RenderStats stats;
+    bool guiElsewhere = false;
+    bool profile = false;
+    std::chrono::steady_clock::time_point stageStart{};
+    /// Profiling: closes the running stage (waiting for the GPU) and adds its time to `stage`.
+    void mark(int stage) {
+        if (!profile) return;
+        glFinish();
+        auto now = std::chrono::steady_clock::now();
+        stats.stageMs[stage] += std::chrono::duration<double, std::milli>(now - stageStart).count();
+        stageStart = now;
+    }
     uint64_t frame = 0;
     Engine* lastEngine = nullptr;
     int lastW = 0, lastH = 0;
@@ -210,7 +263,9 @@ struct Renderer::Impl {
     void shutdown();
     void buildMeshes();
     void buildTextures();
-    void drawFrame(Engine& engine, int w, int h, bool baseline);
+    void ensureLayers(const std::vector<int>& layers);
+    void ensureLayersOf(const std::vector<InstanceRecord>& records);
+    void drawFrame(Engine& engine, int w, int h, bool baseline, bool measure = true);
 
     void syncStatic(const Scene& scene);
     void gatherEnvironment(const SceneCache& c);
@@ -226,14 +281,21 @@ struct Renderer::Impl {
     void drawTransparent(const View& v);
     void drawBillboards(const std::vector<BillboardVertex>& verts);
     void draw(Primitive p, GLsizei instances);
+    /// Adds a static batch to the run that flushStatic() draws in one call.
+    void drawStatic(const GpuBatch& b);
+    void flushStatic();
     View cameraView(const Camera& cam, int w, int h) const;
-    View mapView(const MiniMap& map) const;
+    void renderMap(float time);
+    bool mapWindow(const MiniMap& m, float uv[8]) const;
     void drawOverlay(Engine& engine, int w, int h);
+    void adaptScale(bool measure);
+    GLuint sceneTarget(int w, int h);
 };
 
 // --- set-up -----------------------------------------------------------------------------------------
 
 bool Renderer::Impl::init(std::string& error) {
+    profile = std::getenv("NR_RENDER_PROFILE") != nullptr;
     const std::string frame = shaders::kFrameBlock;
     auto withFrame = [&](const char* src) {
         std::string s(src);
@@ -253,21 +315,31 @@ bool Renderer::Impl::init(std::string& error) {
     };
     for (int k = 0; k < 2; ++k) {
         for (int t = 0; t < 2; ++t) {
-            std::string defs = std::string(k == 1 ? "#define WINDOWS 1\n" : "") + (t == 1 ? "#define TRANSPARENT 1\n" : "");
+            std::string defs =
+                std::string(k == 1 ? "#define WINDOWS 1\n" : "") + (t == 1 ? "#define TRANSPARENT 1\n" : "");
             if (!worldProgram(world[k][t], k ? "windows" : "world", defs)) return false;
         }
     }
     if (!worldProgram(targetProgram, "world with targets", "#define TARGETS 1\n")) return false;
+    if (!worldProgram(far[0], "world far", "#define FAR 1\n")) return false;
+    if (!worldProgram(far[1], "windows far", "#define WINDOWS 1\n#define FAR 1\n")) return false;
     targetsLoc = targetProgram.loc("uTargets");
     targetGlowLoc = targetProgram.loc("uTargetGlow");
-    if (!shadowProgram.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, "", error)) return false;
+    if (!shadowProgram.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, "", error))
+        return false;
     shadowVPLoc = shadowProgram.loc("uLightViewProj");
-    if (!skyProgram.build("sky", shaders::kSkyVertex, withFrame(shaders::kSkyFragment), "", error)) return false;
+    if (!skyProgram.build("sky", withFrame(shaders::kSkyVertex), withFrame(shaders::kSkyFragment), "", error))
+        return false;
     skyProgram.bindBlock("Frame", 0);
     if (!billboardProgram.build("billboard", withFrame(shaders::kBillboardVertex),
                                 withFrame(shaders::kBillboardFragment), "", error))
         return false;
     billboardProgram.bindBlock("Frame", 0);
+    if (!presentProgram.build("present", shaders::kPresentVertex, shaders::kPresentFragment, "", error))
+        return false;
+    presentProgram.use();
+    glUniform1i(presentProgram.loc("uScene"), 4);
+    presentScaleLoc = presentProgram.loc("uScale");
     if (!overlay.init(kFontDir, error)) return false;
 
     buildMeshes();
@@ -310,7 +382,8 @@ bool Renderer::Impl::init(std::string& error) {
     auto depthTexture = [](GLuint& tex, int size) {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
         // One texel per test: a filtered test reads four, and the moon's soft shadows hardly show it.
         GLint filter = GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -323,7 +396,8 @@ bool Renderer::Impl::init(std::string& error) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     };
     bool shadowOk = true;
-    for (auto [tex, fbo] : {std::pair{&shadowTex, &shadowFbo}, std::pair{&staticShadowTex, &staticShadowFbo}}) {
+    for (auto [tex, fbo] :
+         {std::pair{&shadowTex, &shadowFbo}, std::pair{&staticShadowTex, &staticShadowFbo}}) {
         depthTexture(*tex, kShadowSize);
         glGenFramebuffers(1, fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
@@ -338,14 +412,14 @@ bool Renderer::Impl::init(std::string& error) {
 
     glGenTextures(1, &minimapTex);
     glBindTexture(GL_TEXTURE_2D, minimapTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kMinimapSize, kMinimapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kMapSize, kMapSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenRenderbuffers(1, &minimapDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, minimapDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kMinimapSize, kMinimapSize);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kMapSize, kMapSize);
     glGenFramebuffers(1, &minimapFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, minimapFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, minimapTex, 0);
@@ -379,38 +453,72 @@ void Renderer::Impl::buildMeshes() {
     std::vector<MeshVertex> verts;
     std::vector<uint32_t> idx;
     for (int p = 0; p < PrimitiveMesh::kCount; ++p) {
-        MeshData m = PrimitiveMesh::build(Primitive(p));
+        MeshData& m = meshes[p];
+        m = PrimitiveMesh::build(Primitive(p));
         ranges[p] = {GLint(verts.size()), GLuint(idx.size()), GLsizei(m.indices.size())};
         verts.insert(verts.end(), m.vertices.begin(), m.vertices.end());
         idx.insert(idx.end(), m.indices.begin(), m.indices.end());
     }
     glGenBuffers(1, &meshVbo);
     glBindBuffer(GL_ARRAY_BUFFER, meshVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(MeshVertex)), verts.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(MeshVertex)), verts.data(),
+                 GL_STATIC_DRAW);
     glGenBuffers(1, &meshEbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshEbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
 }
 
 void Renderer::Impl::buildTextures() {
-    const auto& all = ProceduralTexture::all();
-    const int size = ProceduralTexture::kSize;
+    // Storage for every pattern; a pattern is drawn the first time something uses it.
+    const int size = ProceduralTexture::kSize, layers = int(ProceduralTexture::all().size());
     glGenTextures(1, &textureArray);
     glBindTexture(GL_TEXTURE_2D_ARRAY, textureArray);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, GLsizei(all.size()), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
-    for (size_t i = 0; i < all.size(); ++i) {
-        TextureImage img = ProceduralTexture::generate(int(i), size);
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, GLint(i), size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                        img.rgba.data());
-    }
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    int levels = 0;
+    for (int s = size; s >= 1; s /= 2, ++levels)
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, levels, GL_RGBA8, s, s, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, levels - 1);
     // Bilinear within the nearest mip level: half the texel reads of trilinear, and the patterns are
     // soft enough not to show the step between levels.
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    layerReady.assign(size_t(layers), false);
+    ensureLayers({0});
+}
+
+void Renderer::Impl::ensureLayers(const std::vector<int>& wanted) {
+    std::vector<int> missing;
+    for (int l : wanted)
+        if (l >= 0 && size_t(l) < layerReady.size() && !layerReady[size_t(l)] &&
+            std::find(missing.begin(), missing.end(), l) == missing.end())
+            missing.push_back(l);
+    if (missing.empty()) return;
+    std::vector<std::vector<TextureImage>> images(missing.size());
+    parallelFor(int(missing.size()), [&](int i) {
+        TextureImage top = ProceduralTexture::generate(missing[size_t(i)]);
+        images[size_t(i)] = ProceduralTexture::mipChain(top);
+        images[size_t(i)].insert(images[size_t(i)].begin(), std::move(top));
+    });
+    glBindTexture(GL_TEXTURE_2D_ARRAY, textureArray);
+    for (size_t i = 0; i < missing.size(); ++i) {
+        for (size_t level = 0; level < images[i].size(); ++level) {
+            const TextureImage& img = images[i][level];
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, GLint(level), 0, 0, missing[i], img.size, img.size, 1,
+                            GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+        }
+        layerReady[size_t(missing[i])] = true;
+    }
+}
+
+void Renderer::Impl::ensureLayersOf(const std::vector<InstanceRecord>& rs) {
+    std::vector<int> want;
+    for (const InstanceRecord& r : rs)
+        if (r.kind == ShaderKind::Standard && !layerReady[size_t(r.data.params[0])])
+            want.push_back(int(r.data.params[0]));
+    ensureLayers(want);
 }
 
 void Renderer::Impl::shutdown() {
@@ -418,13 +526,17 @@ void Renderer::Impl::shutdown() {
     for (auto& k : world)
         for (auto& p : k) p.release();
     targetProgram.release();
+    for (auto& p : far) p.release();
     shadowProgram.release();
     skyProgram.release();
     billboardProgram.release();
+    presentProgram.release();
     overlay.shutdown();
-    for (GpuBatch& b : staticBatches) glDeleteVertexArrays(1, &b.vao);
     staticBatches.clear();
-    GLuint buffers[] = {meshVbo, meshEbo, frameUbo, staticVbo, dynamicVbo, billboardVbo, billboardEbo};
+    if (staticVao) glDeleteVertexArrays(1, &staticVao);
+    staticVao = 0;
+    GLuint buffers[] = {meshVbo,    meshEbo,      frameUbo,    staticVbo,
+                        staticEbo,  dynamicVbo,   billboardVbo, billboardEbo};
     glDeleteBuffers(GLsizei(std::size(buffers)), buffers);
     GLuint textures[] = {textureArray, shadowTex, staticShadowTex, noShadowTex, poolTex, minimapTex};
     glDeleteTextures(GLsizei(std::size(textures)), textures);
@@ -433,8 +545,16 @@ void Renderer::Impl::shutdown() {
     glDeleteRenderbuffers(1, &minimapDepth);
     GLuint vaos[] = {dynamicVao, billboardVao, emptyVao};
     glDeleteVertexArrays(3, vaos);
+    if (sceneFbo) {
+        glDeleteFramebuffers(1, &sceneFbo);
+        glDeleteTextures(1, &sceneTex);
+        glDeleteRenderbuffers(1, &sceneDepth);
+        sceneFbo = sceneTex = sceneDepth = 0;
+        sceneW = sceneH = 0;
+    }
     staticScene = nullptr;
     poolScene = nullptr;
+    mapValid = false;
     staticShadowValid = false;
     ready = false;
 }
@@ -451,36 +571,66 @@ void Renderer::Impl::syncStatic(const Scene& scene) {
         if (e.renderer->destroyed() || !e.renderer->drawn()) continue;
         InstanceBuilder::append(*e.renderer, active.modelOf(e), records);
     }
-    float chunk = 0;
-    std::vector<InstanceBatch> batches = InstanceBatcher::group(records, 64, InstanceBatcher::kMaxBatches, &chunk);
-    for (GpuBatch& b : staticBatches) glDeleteVertexArrays(1, &b.vao);
+    ensureLayersOf(records);
+    std::vector<InstanceBatch> batches = InstanceBatcher::group(records);
     staticBatches.clear();
-    size_t total = 0;
-    for (const InstanceBatch& b : batches) total += b.instances.size();
-    if (!staticVbo) glGenBuffers(1, &staticVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, staticVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(total, 1) * sizeof(InstanceData)), nullptr,
-                 GL_STATIC_DRAW);
-    size_t offset = 0;
+    size_t vertexTotal = 0, indexTotal = 0;
     for (const InstanceBatch& b : batches) {
-        size_t bytes = b.instances.size() * sizeof(InstanceData);
+        vertexTotal += b.instances.size() * meshes[int(b.primitive)].vertices.size();
+        indexTotal += b.instances.size() * meshes[int(b.primitive)].indices.size();
+    }
+    std::vector<StaticVertex> verts;
+    std::vector<uint32_t> idx;
+    verts.reserve(vertexTotal);
+    idx.reserve(indexTotal);
+    struct Span {
+        size_t firstVertex, firstIndex, indexCount;
+    };
+    std::vector<Span> spans;
+    for (const InstanceBatch& b : batches) {
+        const MeshData& m = meshes[int(b.primitive)];
+        Span sp{verts.size(), idx.size(), 0};
+        for (const InstanceData& d : b.instances) {
+            const uint32_t base = uint32_t(verts.size());
+            for (const MeshVertex& c : m.vertices) verts.push_back({c, d});
+            for (uint32_t i : m.indices) idx.push_back(base + i);
+        }
+        sp.indexCount = idx.size() - sp.firstIndex;
+        spans.push_back(sp);
+    }
+    if (!staticVbo) glGenBuffers(1, &staticVbo);
+    if (!staticEbo) glGenBuffers(1, &staticEbo);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, staticVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(verts.size(), 1) * sizeof(StaticVertex)),
+                 verts.empty() ? nullptr : verts.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, staticEbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(idx.size(), 1) * sizeof(uint32_t)),
+                 idx.empty() ? nullptr : idx.data(), GL_STATIC_DRAW);
+    // One vertex array for every batch: switching arrays between draws costs the software rasteriser a
+    // flush of its vertex stage each time.
+    if (!staticVao) {
+        glGenVertexArrays(1, &staticVao);
+        glBindVertexArray(staticVao);
         glBindBuffer(GL_ARRAY_BUFFER, staticVbo);
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(bytes), b.instances.data());
-        GpuBatch g{b.primitive, b.kind, b.transparent, b.small, b.flat, b.min, b.max, b.casters, 0,
-                   GLsizei(b.instances.size())};
-        glGenVertexArrays(1, &g.vao);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, meshVbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshEbo);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(12));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(24));
-        instanceAttributes(staticVbo, offset);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, staticEbo);
+        const GLsizei stride = sizeof(StaticVertex);
+        auto attr = [&](GLuint loc, int n, size_t offset) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        };
+        attr(0, 3, offsetof(MeshVertex, px));
+        attr(1, 3, offsetof(MeshVertex, nx));
+        attr(2, 2, offsetof(MeshVertex, u));
+        for (int k = 0; k < 7; ++k) attr(GLuint(3 + k), 4, sizeof(MeshVertex) + size_t(k) * 16);
+    }
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const InstanceBatch& b = batches[i];
+        GpuBatch g{b.primitive, b.kind,    b.transparent, b.small,    b.tiny,
+                   b.flat,      b.min,     b.max,         b.casters,
+                   staticVao,   GLsizei(b.instances.size()), GLsizei(spans[i].indexCount),
+                   spans[i].firstIndex};
         staticBatches.push_back(g);
-        offset += bytes;
     }
     glBindVertexArray(0);
 }
@@ -518,7 +668,8 @@ void Renderer::Impl::gatherEnvironment(const SceneCache& c) {
         env.sunDir = (-sun->direction()).normalized();
         float i = sun->intensity;
         env.sunColor = {sun->color.r * i, sun->color.g * i, sun->color.b * i, 1};
-        env.shadowStrength = sun->shadows == LightShadows::None ? 0 : std::clamp(sun->shadowStrength, 0.0f, 1.0f);
+        env.shadowStrength =
+            sun->shadows == LightShadows::None ? 0 : std::clamp(sun->shadowStrength, 0.0f, 1.0f);
         // A light from below the horizon lights nothing.
         if (env.sunDir.y < -0.05f) env.sunColor = Color::black(), env.shadowStrength = 0;
     }
@@ -539,7 +690,8 @@ PoolLight toPool(const Light& l) {
 }
 
 bool shines(const Light* l) {
-    return !l->destroyed() && l->running() && l->type != LightType::Directional && l->intensity > 0 && l->range > 0;
+    return !l->destroyed() && l->running() && l->type != LightType::Directional && l->intensity > 0 &&
+           l->range > 0;
 }
 
 }  // namespace
@@ -555,6 +707,7 @@ void Renderer::Impl::bakePools() {
     fixedLights.clear();
     for (const Light* l : fixedSet) fixedLights.push_back(toPool(*l));
     pools.bake(fixedLights);
+    ++poolVersion;
     glBindTexture(GL_TEXTURE_2D, poolTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pools.width(), pools.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  pools.pixels().data());
@@ -580,7 +733,8 @@ void Renderer::Impl::gatherLights(Vec3 eye) {
         }
         Color c{l.color.r * k, l.color.g * k, l.color.b * k, 1};
         const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& cn : corners) halos.push_back({p.x, p.y, p.z, cn[0] * size, cn[1] * size, 1, c.r, c.g, c.b, c.a});
+        for (const auto& cn : corners)
+            halos.push_back({p.x, p.y, p.z, cn[0] * size, cn[1] * size, 1, c.r, c.g, c.b, c.a});
     };
     for (const Light* l : fixedSet) addHalo(*l);
     for (const SceneCache* cache : {&active, &persistent}) {
@@ -596,8 +750,8 @@ void Renderer::Impl::gatherLights(Vec3 eye) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, pools.width());
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, changed.x0);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, changed.z0);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, changed.x0, changed.z0, changed.x1 - changed.x0, changed.z1 - changed.z0,
-                        GL_RGBA, GL_UNSIGNED_BYTE, pools.pixels().data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, changed.x0, changed.z0, changed.x1 - changed.x0,
+                        changed.z1 - changed.z0, GL_RGBA, GL_UNSIGNED_BYTE, pools.pixels().data());
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
         glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
@@ -624,9 +778,11 @@ void Renderer::Impl::gatherDynamic(Vec3 eye, float farDist) {
     size_t keep = 0;
     for (InstanceRecord& r : records) {
         if (boxDistance(eye, r.min, r.max) > farDist) continue;
-        bool targeted = !r.transparent && r.material &&
-                        (r.material->getFloat("_Activate_Target") > 0 || r.material->getFloat("_Activate_Target_2") > 0 ||
-                         r.material->getFloat("_Activate_Target_3") > 0 || r.material->getFloat("_Activate_Target_4") > 0);
+        bool targeted =
+            !r.transparent && r.material &&
+            (r.material->getFloat("_Activate_Target") > 0 || r.material->getFloat("_Activate_Target_2") > 0 ||
+             r.material->getFloat("_Activate_Target_3") > 0 ||
+             r.material->getFloat("_Activate_Target_4") > 0);
         if (r.transparent)
             dynamicTransparent.push_back(r);
         else if (targeted && r.kind == ShaderKind::Standard)
@@ -635,12 +791,16 @@ void Renderer::Impl::gatherDynamic(Vec3 eye, float farDist) {
             records[keep++] = r;
     }
     records.resize(keep);
+    ensureLayersOf(records);
+    ensureLayersOf(dynamicTransparent);
+    ensureLayersOf(dynamicTargeted);
     InstanceBatcher::groupByKind(records, dynamicGroups);
     dynamicUpload.clear();
     dynamicGroupOffset.assign(dynamicGroups.size(), 0);
     for (size_t g = 0; g < dynamicGroups.size(); ++g) {
         dynamicGroupOffset[g] = dynamicUpload.size() * sizeof(InstanceData);
-        dynamicUpload.insert(dynamicUpload.end(), dynamicGroups[g].instances.begin(), dynamicGroups[g].instances.end());
+        dynamicUpload.insert(dynamicUpload.end(), dynamicGroups[g].instances.begin(),
+                             dynamicGroups[g].instances.end());
     }
     dynamicTransparentOffset = dynamicUpload.size() * sizeof(InstanceData);
     for (const InstanceRecord& r : dynamicTransparent) dynamicUpload.push_back(r.data);
@@ -671,8 +831,8 @@ void Renderer::Impl::gatherEffects(const View& v) {
             if (c.a <= 0.002f || s <= 0) continue;
             float add = luma(c) > 0.3f ? 1.0f : 0.0f;  // sparks and flames add light, smoke covers
             for (const auto& cn : corners)
-                effects.push_back({q.position.x, q.position.y, q.position.z, cn[0] * s, cn[1] * s, add, c.r, c.g, c.b,
-                                   c.a});
+                effects.push_back({q.position.x, q.position.y, q.position.z, cn[0] * s, cn[1] * s, add, c.r,
+                                   c.g, c.b, c.a});
         }
     }
 }
@@ -685,7 +845,8 @@ View Renderer::Impl::cameraView(const Camera& cam, int w, int h) const {
     float x0 = std::clamp(r.x, 0.0f, 1.0f), y0 = std::clamp(r.y, 0.0f, 1.0f);
     float x1 = std::clamp(r.x + r.width, 0.0f, 1.0f), y1 = std::clamp(r.y + r.height, 0.0f, 1.0f);
     v.x = int(std::lround(x0 * float(w))), v.y = int(std::lround(y0 * float(h)));
-    v.w = std::max(1, int(std::lround(x1 * float(w))) - v.x), v.h = std::max(1, int(std::lround(y1 * float(h))) - v.y);
+    v.w = std::max(1, int(std::lround(x1 * float(w))) - v.x),
+    v.h = std::max(1, int(std::lround(y1 * float(h))) - v.y);
     const SceneObject* o = cam.object();
     v.pos = o->position();
     v.forward = o->forward();
@@ -693,9 +854,10 @@ View Renderer::Impl::cameraView(const Camera& cam, int w, int h) const {
     float aspect = float(v.w) / float(v.h);
     float nearZ = std::max(0.01f, cam.nearClipPlane);
     v.farDist = std::min(std::max(cam.farClipPlane, nearZ + 1), fogCutoff(env));
-    v.proj = cam.orthographic ? orthographic(-cam.orthographicSize * aspect, cam.orthographicSize * aspect,
-                                             -cam.orthographicSize, cam.orthographicSize, nearZ, v.farDist)
-                              : perspective(std::clamp(cam.fieldOfView, 1.0f, 179.0f), aspect, nearZ, v.farDist);
+    v.proj = cam.orthographic
+                 ? orthographic(-cam.orthographicSize * aspect, cam.orthographicSize * aspect,
+                                -cam.orthographicSize, cam.orthographicSize, nearZ, v.farDist)
+                 : perspective(std::clamp(cam.fieldOfView, 1.0f, 179.0f), aspect, nearZ, v.farDist);
     v.viewProj = v.proj * v.view;
     v.frustum = Frustum::fromMatrix(v.viewProj);
     v.clear = cam.clearFlags;
@@ -703,35 +865,84 @@ View Renderer::Impl::cameraView(const Camera& cam, int w, int h) const {
     return v;
 }
 
-View Renderer::Impl::mapView(const MiniMap& map) const {
-    // Straight down from the map's object, as wide as the map's range so the markers land on what
-    // they mark; turned with the object when the map turns with its target.
+void Renderer::Impl::renderMap(float time) {
+    const uint64_t version = staticVersion * 1000003u + poolVersion;
+    if (mapValid && mapVersion == version) return;
+    mapVersion = version;
+    mapValid = true;
+    // A square round the static city, seen straight down, north up.
+    float x0 = 1e30f, z0 = 1e30f, x1 = -1e30f, z1 = -1e30f;
+    for (const GpuBatch& b : staticBatches) {
+        x0 = std::min(x0, b.min.x), x1 = std::max(x1, b.max.x);
+        z0 = std::min(z0, b.min.z), z1 = std::max(z1, b.max.z);
+    }
+    if (staticBatches.empty()) x0 = z0 = -100, x1 = z1 = 100;
+    mapSize = std::max(x1 - x0, z1 - z0) + 20;
+    mapMinX = (x0 + x1 - mapSize) * 0.5f, mapMinZ = (z0 + z1 - mapSize) * 0.5f;
+    const float half = mapSize * 0.5f;
     View v;
-    const SceneObject* o = map.object();
     v.map = true;
-    v.w = v.h = kMinimapSize;
-    v.pos = o->position();
-    Vec3 f = o->forward();
-    Quat rot = std::fabs(f.y) > 0.99f ? o->rotation() : Quat::euler(90, 0, 0);
-    v.forward = rot * Vec3::forward();
-    v.view = viewMatrix(v.pos, rot);
-    float r = std::max(1.0f, map.range);
-    v.farDist = std::max(50.0f, map.height + 80);
-    v.proj = orthographic(-r, r, -r, r, 0.5f, v.farDist);
+    v.w = v.h = kMapSize;
+    v.pos = {mapMinX + half, 600, mapMinZ + half};
+    Quat down = Quat::euler(90, 0, 0);
+    v.forward = down * Vec3::forward();
+    v.view = viewMatrix(v.pos, down);
+    v.farDist = 1200;
+    v.proj = orthographic(-half, half, -half, half, 1, v.farDist);
     v.viewProj = v.proj * v.view;
     v.frustum = Frustum::fromMatrix(v.viewProj);
     v.clear = CameraClear::Color;
     v.clearColor = {0.05f, 0.06f, 0.1f, 1};
-    return v;
+    glBindFramebuffer(GL_FRAMEBUFFER, minimapFbo);
+    renderView(v, time);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool Renderer::Impl::mapWindow(const MiniMap& m, float uv[8]) const {
+    // The corners of the map's square (top left, top right, bottom right, bottom left), turned with
+    // the target when the map turns with it, so the markers MiniMap places land on what they mark.
+    const SceneObject* t = m.target && !m.target->destroyed() ? m.target : m.object();
+    Vec3 c = t->position();
+    float yaw = 0;
+    if (m.rotateWithTarget && t != m.object()) {
+        Vec3 f = t->forward();
+        yaw = std::atan2(f.x, f.z) * kRad2Deg;
+    }
+    Quat turn = Quat::axisAngle(Vec3::up(), yaw);
+    const float r = std::max(1.0f, m.range);
+    const float corners[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+    for (int i = 0; i < 4; ++i) {
+        Vec3 w = c + turn * Vec3{corners[i][0] * r, 0, corners[i][1] * r};
+        uv[i * 2] = (w.x - mapMinX) / mapSize;
+        uv[i * 2 + 1] = (w.z - mapMinZ) / mapSize;
+    }
+    return mapValid;
 }
 
 // --- drawing ----------------------------------------------------------------------------------------
 
+void Renderer::Impl::drawStatic(const GpuBatch& b) {
+    runCounts.push_back(b.indexCount);
+    runOffsets.push_back(reinterpret_cast<const void*>(b.firstIndex * sizeof(uint32_t)));
+    stats.triangles += b.indexCount / 3;
+    stats.instances += b.count;
+}
+
+void Renderer::Impl::flushStatic() {
+    if (runCounts.empty()) return;
+    glBindVertexArray(staticVao);
+    glMultiDrawElements(GL_TRIANGLES, runCounts.data(), GL_UNSIGNED_INT, runOffsets.data(),
+                        GLsizei(runCounts.size()));
+    ++stats.drawCalls;
+    runCounts.clear();
+    runOffsets.clear();
+}
+
 void Renderer::Impl::draw(Primitive p, GLsizei instances) {
     const MeshRange& r = ranges[int(p)];
     glDrawElementsInstancedBaseVertex(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
-                                      reinterpret_cast<void*>(size_t(r.firstIndex) * sizeof(uint32_t)), instances,
-                                      r.baseVertex);
+                                      reinterpret_cast<void*>(size_t(r.firstIndex) * sizeof(uint32_t)),
+                                      instances, r.baseVertex);
     ++stats.drawCalls;
     stats.triangles += r.count / 3 * instances;
     stats.instances += instances;
@@ -746,7 +957,9 @@ void Renderer::Impl::uploadFrame(const View& v, float time) {
     copyMat(f.shadow, shadowMatrix);
     set4(f.camPos, v.pos.x, v.pos.y, v.pos.z, time);
     Color amb = env.ambient;
-    if (v.map) amb = {std::max(amb.r * 2.5f, 0.32f), std::max(amb.g * 2.5f, 0.34f), std::max(amb.b * 2.5f, 0.42f), 1};
+    if (v.map)
+        amb = {std::max(amb.r * 2.5f, 0.32f), std::max(amb.g * 2.5f, 0.34f), std::max(amb.b * 2.5f, 0.42f),
+               1};
     set4(f.ambientSky, amb.r, amb.g, amb.b, env.night);
     set4(f.ambientGround, amb.r * 0.55f, amb.g * 0.55f, amb.b * 0.6f, v.map ? 0.0f : env.reflection);
     bool shadows = shadowsOn && !v.map;
@@ -783,7 +996,11 @@ void Renderer::Impl::drawBatches(const View& v, bool transparent) {
     for (const GpuBatch& b : staticBatches) {
         if (b.transparent != transparent) continue;
         float d = boxDistance(v.pos, b.min, b.max);
-        if (d > (b.small && !v.map ? std::min(v.farDist, kSmallDistance) : v.farDist)) continue;
+        float reach = v.map    ? v.farDist
+                      : b.tiny ? std::min(v.farDist, kTinyDistance)
+                      : b.small ? std::min(v.farDist, kSmallDistance)
+                                : v.farDist;
+        if (d > reach) continue;
         if (!v.frustum.intersectsBox(b.min, b.max)) continue;
         vis.push_back({d, &b});
     }
@@ -797,16 +1014,20 @@ void Renderer::Impl::drawBatches(const View& v, bool transparent) {
         if (flat(a.b) && a.b->max.y != b.b->max.y) return a.b->max.y > b.b->max.y;
         return a.d < b.d;
     });
-    int current = -1;
+    const GlProgram* current = nullptr;
     for (const Visible& x : vis) {
         int k = int(x.b->kind);
-        if (k != current) {
-            world[k][transparent ? 1 : 0].use();
-            current = k;
+        const GlProgram* p = transparent                    ? &world[k][1]
+                             : x.d > kFarDistance && !v.map ? &far[k]
+                                                            : &world[k][0];
+        if (p != current) {
+            flushStatic();
+            p->use();
+            current = p;
         }
-        glBindVertexArray(x.b->vao);
-        draw(x.b->primitive, x.b->count);
+        drawStatic(*x.b);
     }
+    flushStatic();
 }
 
 void Renderer::Impl::drawDynamic(const View&) {
@@ -852,6 +1073,10 @@ void Renderer::Impl::drawTransparent(const View& v) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     drawBatches(v, true);
+    if (v.map) {
+        glEnable(GL_CULL_FACE);
+        return;
+    }
     // Moving glows (zones) one by one, far to near.
     std::vector<std::pair<float, size_t>> order;
     for (size_t i = 0; i < dynamicTransparent.size(); ++i) {
@@ -869,6 +1094,15 @@ void Renderer::Impl::drawTransparent(const View& v) {
             world[k][1].use();
             current = k;
         }
+        // From outside, the far side of a glow adds little and costs as much again: only from inside
+        // (standing in a zone) are both sides drawn.
+        const float m = 0.5f;
+        bool inside = v.pos.x > r.min.x - m && v.pos.x < r.max.x + m && v.pos.y > r.min.y - m &&
+                      v.pos.y < r.max.y + m && v.pos.z > r.min.z - m && v.pos.z < r.max.z + m;
+        if (inside)
+            glDisable(GL_CULL_FACE);
+        else
+            glEnable(GL_CULL_FACE);
         instanceAttributes(dynamicVbo, dynamicTransparentOffset + i * sizeof(InstanceData));
         draw(r.primitive, 1);
     }
@@ -886,7 +1120,8 @@ void Renderer::Impl::drawBillboards(const std::vector<BillboardVertex>& verts) {
         for (uint32_t q = 0; q < billboardQuads; ++q)
             idx.insert(idx.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, billboardEbo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(),
+                     GL_STATIC_DRAW);
     }
     size_t bytes = verts.size() * sizeof(BillboardVertex);
     glBindBuffer(GL_ARRAY_BUFFER, billboardVbo);
@@ -917,7 +1152,8 @@ void Renderer::Impl::renderShadows(const View& main) {
     if (recentre) {
         // One square round what the camera looks at, on whole texels so that edges do not crawl.
         shadowCentre = centre, shadowSun = env.sunDir, shadowVersion = staticVersion;
-        Quat rot = Quat::lookRotation(-env.sunDir, std::fabs(env.sunDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
+        Quat rot =
+            Quat::lookRotation(-env.sunDir, std::fabs(env.sunDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
         Mat4 lightView = viewMatrix({0, 0, 0}, rot);
         Vec3 c = lightView.transformPoint(centre);
         const float texel = 2 * kShadowRadius / float(kShadowSize);
@@ -937,9 +1173,9 @@ void Renderer::Impl::renderShadows(const View& main) {
         Frustum lf = Frustum::fromMatrix(shadowVP);
         for (const GpuBatch& b : staticBatches) {
             if (b.transparent || b.casters == 0 || !lf.intersectsBox(b.min, b.max)) continue;
-            glBindVertexArray(b.vao);
-            draw(b.primitive, b.count);
+            drawStatic(b);
         }
+        flushStatic();
         staticShadowValid = true;
         dirty[0] = 0, dirty[1] = 0, dirty[2] = kShadowSize, dirty[3] = kShadowSize;
     }
@@ -961,14 +1197,19 @@ void Renderer::Impl::renderShadows(const View& main) {
             // A generous square round the instance: its largest axis either way.
             float r = 0;
             for (int k = 0; k < 3; ++k)
-                r = std::max(r, std::sqrt(d.row0[k] * d.row0[k] + d.row1[k] * d.row1[k] + d.row2[k] * d.row2[k]));
+                r = std::max(
+                    r, std::sqrt(d.row0[k] * d.row0[k] + d.row1[k] * d.row1[k] + d.row2[k] * d.row2[k]));
             Vec3 p = shadowVP.transformPoint(c);
             float rr = r * 1.8f / kShadowRadius;
-            x0 = std::min(x0, p.x - rr), y0 = std::min(y0, p.y - rr), x1 = std::max(x1, p.x + rr), y1 = std::max(y1, p.y + rr);
+            x0 = std::min(x0, p.x - rr), y0 = std::min(y0, p.y - rr), x1 = std::max(x1, p.x + rr),
+            y1 = std::max(y1, p.y + rr);
         }
     }
-    auto texelOf = [](float ndc) { return std::clamp(int((ndc * 0.5f + 0.5f) * float(kShadowSize)), 0, kShadowSize); };
-    dirty[0] = texelOf(x0) - 1, dirty[1] = texelOf(y0) - 1, dirty[2] = texelOf(x1) + 2, dirty[3] = texelOf(y1) + 2;
+    auto texelOf = [](float ndc) {
+        return std::clamp(int((ndc * 0.5f + 0.5f) * float(kShadowSize)), 0, kShadowSize);
+    };
+    dirty[0] = texelOf(x0) - 1, dirty[1] = texelOf(y0) - 1, dirty[2] = texelOf(x1) + 2,
+    dirty[3] = texelOf(y1) + 2;
     for (int& v : dirty) v = std::clamp(v, 0, kShadowSize);
     if (dirty[2] > dirty[0] && dirty[3] > dirty[1]) {
         glUniformMatrix4fv(shadowVPLoc, 1, GL_FALSE, shadowVP.m);
@@ -999,8 +1240,11 @@ void Renderer::Impl::renderView(const View& v, float time) {
             glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
-        case CameraClear::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-        case CameraClear::Nothing: break;
+        case CameraClear::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClear::Nothing:
+            break;
     }
     glDisable(GL_SCISSOR_TEST);
     uploadFrame(v, time);
@@ -1018,7 +1262,9 @@ void Renderer::Impl::renderView(const View& v, float time) {
     glFrontFace(GL_CCW);
     glDisable(GL_BLEND);
     drawBatches(v, false);
-    drawDynamic(v);
+    mark(3);
+    if (!v.map) drawDynamic(v);  // the map picture is kept: only what never moves goes in it
+    mark(4);
     if (v.clear == CameraClear::Sky && !v.map) {
         skyProgram.use();
         glBindVertexArray(emptyVao);
@@ -1027,7 +1273,9 @@ void Renderer::Impl::renderView(const View& v, float time) {
         ++stats.drawCalls;
         ++stats.triangles;
     }
+    mark(5);
     drawTransparent(v);
+    mark(6);
     if (!v.map) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -1036,6 +1284,7 @@ void Renderer::Impl::renderView(const View& v, float time) {
         drawBillboards(halos);
         drawBillboards(effects);
     }
+    mark(7);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
@@ -1049,14 +1298,17 @@ void Renderer::Impl::drawOverlay(Engine& engine, int w, int h) {
     const Vec2 guiScreen{float(gui.screenWidth()), float(gui.screenHeight())};
 
     // The mini-map picture, unless a canvas shows it in an image of its own.
-    bool shownByCanvas = false;
     std::vector<const Canvas*> canvases;
     for (const SceneCache* cache : {&active, &persistent})
         for (const Canvas* c : cache->canvases)
             if (!c->destroyed() && c->running()) canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    if (minimapDrawn && minimapOf) {
+    float uv[8];
+    bool map = minimapOf && mapWindow(*minimapOf, uv);
+    p.setMapWindow(map ? uv : nullptr);
+    if (map) {
+        bool shownByCanvas = false;
         for (const Canvas* c : canvases)
             for (const Image* img : c->object()->getComponentsInChildren<Image>())
                 if (img->sprite == "minimap" && img->running()) shownByCanvas = true;
@@ -1069,17 +1321,68 @@ void Renderer::Impl::drawOverlay(Engine& engine, int w, int h) {
         }
     }
     for (const Canvas* c : canvases) p.canvas(*c, screen);
-    p.gui(gui.lastFrame(), guiScreen, screen);
-    stats.drawCalls += overlay.draw(w, h, minimapDrawn ? minimapTex : 0);
+    if (!guiElsewhere) p.gui(gui.lastFrame(), guiScreen, screen);
+    stats.drawCalls += overlay.draw(w, h, mapValid ? minimapTex : 0);
     stats.triangles += int(overlay.triangles());
 }
 
-void Renderer::Impl::drawFrame(Engine& engine, int w, int h, bool baseline) {
+void Renderer::Impl::adaptScale(bool measure) {
+    if (scaleSetting > 0) {
+        scale = std::clamp(scaleSetting, 0.25f, 1.0f);
+        return;
+    }
+    // Keep 60 frames a second: a step down when frames take too long, a step up when there is room.
+    auto now = std::chrono::steady_clock::now();
+    if (measure && lastDraw.time_since_epoch().count() != 0) {
+        double ms = std::chrono::duration<double, std::milli>(now - lastDraw).count();
+        frameMs = frameMs <= 0 ? ms : frameMs * 0.8 + std::min(ms, 100.0) * 0.2;
+        if (++sinceScaled >= 8) {
+            if (frameMs > 16.2 && scale > 0.5f)
+                scale = std::max(0.5f, scale - 0.05f), sinceScaled = 0;
+            else if (frameMs < 12.5 && scale < 1)
+                scale = std::min(1.0f, scale + 0.05f), sinceScaled = 0;
+        }
+    }
+    if (measure) lastDraw = now;
+}
+
+GLuint Renderer::Impl::sceneTarget(int w, int h) {
+    // Made at the window's full size; smaller pictures use its lower left corner, so changing the
+    // share costs nothing.
+    if (w <= sceneW && h <= sceneH && sceneFbo) return sceneFbo;
+    if (!sceneFbo) {
+        glGenFramebuffers(1, &sceneFbo);
+        glGenTextures(1, &sceneTex);
+        glGenRenderbuffers(1, &sceneDepth);
+    }
+    glBindTexture(GL_TEXTURE_2D, sceneTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneTex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+    sceneW = w, sceneH = h;
+    return sceneFbo;
+}
+
+void Renderer::Impl::drawFrame(Engine& engine, int fullW, int fullH, bool baseline, bool measure) {
     auto t0 = std::chrono::steady_clock::now();
     stats = RenderStats{};
-    if (!ready || w <= 0 || h <= 0) return;
+    if (!ready || fullW <= 0 || fullH <= 0) return;
+    if (profile) {
+        glFinish();
+        stageStart = std::chrono::steady_clock::now();
+    }
     ++frame;
-    lastEngine = &engine, lastW = w, lastH = h;
+    lastEngine = &engine, lastW = fullW, lastH = fullH;
+    adaptScale(measure);
+    const bool scaled = scale < 0.999f;
+    const int w = scaled ? std::max(1, int(std::lround(float(fullW) * scale))) : fullW;
+    const int h = scaled ? std::max(1, int(std::lround(float(fullH) * scale))) : fullH;
+    const GLuint target = scaled ? sceneTarget(fullW, fullH) : 0;
     const Scene& scene = engine.scene();
     active.sync(scene, frame);
     persistent.sync(engine.persistentScene(), frame);
@@ -1102,7 +1405,7 @@ void Renderer::Impl::drawFrame(Engine& engine, int w, int h, bool baseline) {
         for (const MiniMap* m : cache->minimaps)
             if (!m->destroyed() && m->running() && !minimapOf) minimapOf = m;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -1134,11 +1437,16 @@ void Renderer::Impl::drawFrame(Engine& engine, int w, int h, bool baseline) {
             glDepthFunc(GL_LEQUAL);
             glEnable(GL_CULL_FACE);
             glDisable(GL_BLEND);
-            for (const GpuBatch& b : staticBatches) {
-                if (b.transparent) continue;
-                world[int(b.kind)][0].use();
-                glBindVertexArray(b.vao);
-                draw(b.primitive, b.count);
+            // Grouped by program, each group in one call, as the renderer does.
+            for (const GlProgram* prog : {&world[0][0], &world[1][0], &far[0], &far[1]}) {
+                for (const GpuBatch& b : staticBatches) {
+                    if (b.transparent) continue;
+                    bool farAway = boxDistance(v.pos, b.min, b.max) > kFarDistance;
+                    if ((farAway ? &far[int(b.kind)] : &world[int(b.kind)][0]) == prog) drawStatic(b);
+                }
+                if (runCounts.empty()) continue;
+                prog->use();
+                flushStatic();
             }
             glBindVertexArray(0);
         }
@@ -1148,24 +1456,39 @@ void Renderer::Impl::drawFrame(Engine& engine, int w, int h, bool baseline) {
         Vec3 eye = main ? mainView.pos : Vec3{};
         gatherLights(eye);
         gatherDynamic(eye, main ? mainView.farDist : 1e9f);
-        if (main) {
-            renderShadows(mainView);
-            gatherEffects(mainView);
-        }
-        minimapDrawn = false;
-        if (minimapOf) {
-            View mv = mapView(*minimapOf);
-            glBindFramebuffer(GL_FRAMEBUFFER, minimapFbo);
-            renderView(mv, time);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            minimapDrawn = true;
-        }
+        if (main) gatherEffects(mainView);
+        mark(0);
+        if (main) renderShadows(mainView);
+        mark(1);
+        if (minimapOf) renderMap(time);
+        mark(2);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
         for (Camera* c : screenCams) {
             View v = c == main ? mainView : cameraView(*c, w, h);
             renderView(v, time);
         }
-        drawOverlay(engine, w, h);
     }
+    if (scaled) {
+        // Stretched over the window by drawing it (a scaled blit costs several times as much here).
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, fullW, fullH);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        presentProgram.use();
+        glUniform2f(presentScaleLoc, float(w) / float(sceneW), float(h) / float(sceneH));
+        glActiveTexture(GL_TEXTURE4);
+        glBindTexture(GL_TEXTURE_2D, sceneTex);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        ++stats.drawCalls;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!baseline) drawOverlay(engine, fullW, fullH);
+    mark(8);
     stats.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
@@ -1196,7 +1519,7 @@ std::vector<uint8_t> Renderer::readPixels(int& w, int& h) {
     Impl& m = *impl_;
     if (!m.ready || !m.lastEngine || !Engine::exists() || &Engine::current() != m.lastEngine) return {};
     RenderStats keep = m.stats;
-    m.drawFrame(*m.lastEngine, m.lastW, m.lastH, false);
+    m.drawFrame(*m.lastEngine, m.lastW, m.lastH, false, false);
     m.stats = keep;
     w = m.lastW, h = m.lastH;
     std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
@@ -1224,6 +1547,26 @@ RenderStats Renderer::stats() const {
 
 void Renderer::shutdown() {
     impl_->shutdown();
+}
+
+void Renderer::setResolutionScale(float scale) {
+    impl_->scaleSetting = std::max(0.0f, scale);
+    impl_->scale = scale > 0 ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+}
+
+void Renderer::setGuiDrawnElsewhere(bool elsewhere) {
+    impl_->guiElsewhere = elsewhere;
+}
+
+bool Renderer::picture(std::string_view name, unsigned& texture, float uv[4]) const {
+    GLuint t = 0;
+    bool own = impl_->overlay.picture(name, t, uv);
+    texture = t;
+    return own;
+}
+
+float Renderer::resolutionScale() const {
+    return impl_->scale;
 }
 
 }  // namespace nr

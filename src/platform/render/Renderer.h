@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nr {
@@ -21,6 +22,11 @@ struct RenderStats {
     int lights = 0;         // night lights clustered
     int staticBatches = 0;  // batches of the static city, drawn or not
     double ms = 0;          // CPU time of the last drawFrame
+    // With NR_RENDER_PROFILE set, the GPU is waited for after each stage and these hold the stages'
+    // milliseconds: preparation, shadows, mini-map, opaque city, moving objects, sky, transparent,
+    // glows and particles, stretch and overlay.
+    static constexpr int kStages = 9;
+    double stageMs[kStages] = {};
 };
 
 class Renderer {
@@ -42,6 +48,20 @@ class Renderer {
     RenderStats stats() const;
     /// Frees the GL objects (with the context still current).
     void shutdown();
+
+    /// Draws the 3D views at this share of the window's size, stretched to it (the overlay stays
+    /// sharp): 1 (the default) full size; 0 automatic, stepping between 0.5 and 1 to keep 60 frames a
+    /// second on a slow (software) renderer.
+    void setResolutionScale(float scale);
+    /// The share in use now.
+    float resolutionScale() const;
+
+    /// True when another painter (Dear ImGui in the window) draws the immediate-mode GUI: the renderer
+    /// then leaves the GUI's record undrawn.
+    void setGuiDrawnElsewhere(bool elsewhere);
+    /// Where a UI picture lives, for another painter: the GL texture and the picture's corners in it
+    /// (u0, v0, u1, v1). False when the name has no picture of its own (the stand-in's corners then).
+    bool picture(std::string_view name, unsigned& texture, float uv[4]) const;
 
     /// The benchmark baseline: the static batches of the active scene, drawn with the same shaders and
     /// lights but nothing else (no culling, shadow pass, sky, moving objects, effects or overlay).

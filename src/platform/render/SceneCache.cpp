@@ -22,10 +22,12 @@ bool SceneCache::sync(const Scene& scene, uint64_t frame) {
     if (&scene == scene_ && scene.allObjects().size() == objectCount_ && frame - scannedAt_ < kRescanFrames)
         return false;
     const bool replaced = &scene != scene_;
-    const size_t before = statics.size() + dynamics.size() + lights.size() + particles.size() + canvases.size();
+    const size_t before =
+        statics.size() + dynamics.size() + lights.size() + particles.size() + canvases.size();
     rescan(scene);
     scannedAt_ = frame;
-    const size_t after = statics.size() + dynamics.size() + lights.size() + particles.size() + canvases.size();
+    const size_t after =
+        statics.size() + dynamics.size() + lights.size() + particles.size() + canvases.size();
     if (replaced || before != after) rebuilt_ = true;
     return true;
 }

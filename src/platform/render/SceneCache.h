@@ -26,7 +26,7 @@ namespace nr::render {
 
 struct RendererEntry {
     MeshRenderer* renderer = nullptr;
-    std::string mesh;                     // the mesh `model` was looked up for
+    std::string mesh;                    // the mesh `model` was looked up for
     std::shared_ptr<const Model> model;  // nullptr: a primitive (or a model that failed)
 };
 

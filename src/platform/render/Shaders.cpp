@@ -59,21 +59,22 @@ layout(location = 8) in vec4 iParams;
 layout(location = 9) in vec4 iParams2;
 @FRAME@
 out vec3 vWorld;
-out vec3 vNormal;
 out vec2 vUv;
 out vec3 vShadow;
 out vec4 vLight;  // rgb: ambient light; a: the sun's n.l
+out vec4 vSpec;   // rgb: the sun's highlight before shadow and gloss; a: the sky's sheen before gloss
+out float vFog;
 flat out vec4 vColor;
 flat out vec4 vEmission;
 flat out vec4 vParams;
-flat out vec4 vParams2;
+flat out vec4 vParams2;  // xyz as given; w: the night lights' strength on this face (0: unlit)
 #ifdef WINDOWS
 out vec3 vLocal;
 flat out vec3 vFace;
 #endif
 #ifdef TRANSPARENT
 out float vHeight;
-out vec2 vGlow;  // pulse, 1 for a column
+out vec3 vGlow;  // pulse, 1 for a column, fresnel
 #endif
 
 void main() {
@@ -85,21 +86,37 @@ void main() {
     // The cofactor matrix turns normals correctly under any scale; its sign follows the determinant.
     vec3 n = cross(c1, c2) * aNormal.x + cross(c2, c0) * aNormal.y + cross(c0, c1) * aNormal.z;
     n = normalize(n * sign(dot(c0, cross(c1, c2))));
-    vNormal = n;
     vWorld = world;
-    // What does not change across a face is worked out here, once per corner rather than per pixel:
-    // the ambient light and the sun's angle; unlit surfaces take full light and no sun; surfaces that
-    // take no shadow sit in front of every caster.
+    // The software rasteriser pays for every instruction of every pixel, so all that varies slowly
+    // across a face is worked out here, per corner: ambient light, the sun's angle and highlight, the
+    // sky's sheen and the fog. Unlit surfaces take full light and no sun; surfaces that take no shadow
+    // sit in front of every caster.
     int flags = int(iParams2.w + 0.5);
     bool unlit = (flags & 1) != 0;
+    float lit3d = unlit ? 0.0 : 1.0;
     vShadow = (uShadowMatrix * vec4(world, 1.0)).xyz;
     if ((flags & 4) != 0 || unlit) vShadow.z = -1.0;
     vLight = unlit ? vec4(1.0, 1.0, 1.0, 0.0)
                    : vec4(mix(uAmbientGround.rgb, uAmbientSky.rgb, n.y * 0.5 + 0.5), max(dot(n, uSunDir.xyz), 0.0));
+    vec3 toCam = uCamPos.xyz - world;
+    float d2 = dot(toCam, toCam);
+    float dist = sqrt(d2);
+    vec3 V = toCam * (1.0 / max(dist, 1e-4));
+    vec3 hv = normalize(uSunDir.xyz + V);
+    float s8 = max(dot(n, hv), 0.0);
+    s8 *= s8;
+    s8 *= s8;
+    s8 *= s8;
+    float nv = 1.0 - max(dot(n, V), 0.0);
+    float fres = nv * nv;
+    fres *= fres;
+    vSpec = vec4(uSunColor.rgb * (s8 * lit3d), uAmbientGround.w * (0.2 + 0.8 * fres) * lit3d);
+    vFog = clamp(uFog.x - uFog.y * dist, 0.0, 1.0) * exp2(-(uFog.z * dist + uFog.w * d2));
     vColor = iColor;
     vEmission = iEmission;
     vParams = iParams;
-    vParams2 = vec4(iParams2.xyz, unlit ? 0.0 : 1.0);
+    // The night lights: full on the ground, less on walls.
+    vParams2 = vec4(iParams2.xyz, lit3d * 2.0 * (0.42 + 0.58 * max(n.y, 0.0)));
 #ifdef WINDOWS
     vLocal = aPos;
     vFace = aNormal;
@@ -118,7 +135,7 @@ void main() {
     // Glows breathe; glowing columns fade out towards the top.
     float pulse = (flags & 2) != 0 ? 0.75 + 0.25 * sin(uCamPos.w * 2.6 + iEmission.a * 6.2832) : 1.0;
     vHeight = aPos.y;
-    vGlow = vec2(pulse, float((flags & 8) != 0));
+    vGlow = vec3(pulse, float((flags & 8) != 0), fres);
 #endif
     gl_Position = uViewProj * vec4(world, 1.0);
 }
@@ -135,10 +152,11 @@ uniform vec4 uTargetGlow;   // rgb
 #endif
 
 in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
 in vec3 vShadow;
 in vec4 vLight;
+in vec4 vSpec;
+in float vFog;
 flat in vec4 vColor;
 flat in vec4 vEmission;
 flat in vec4 vParams;
@@ -149,20 +167,13 @@ flat in vec3 vFace;
 #endif
 #ifdef TRANSPARENT
 in float vHeight;
-in vec2 vGlow;
+in vec3 vGlow;
 #endif
 out vec4 fragColor;
 
-// The software rasteriser pays for every instruction of every pixel, so this stays short: every light
-// but the sun comes from one texel of the light map (the lamps baked once, moving lights added each
-// frame), powers are products, the sky's sheen is the horizon's colour.
+// Kept short (see the vertex stage): every light but the sun comes from one texel of the light map
+// (the lamps baked once, moving lights added each frame).
 void main() {
-    vec3 toCam = uCamPos.xyz - vWorld;
-    float d2 = dot(toCam, toCam);
-    float dist = sqrt(d2);
-    vec3 V = toCam * (1.0 / max(dist, 1e-4));
-    vec3 N = vNormal;
-    float lit3d = vParams2.w;  // 0 for unlit surfaces
     vec3 albedo;
     vec3 emission;
     float gloss;
@@ -191,7 +202,12 @@ void main() {
     emission = tone * (glass * lit);
     gloss = mix(0.06, vParams2.z, glass * (1.0 - lit));
 #else
+#ifdef FAR
+    // Far away a pattern shrinks to its average, and the fog covers most of it.
+    vec4 tex = vec4(0.85, 0.85, 0.85, 1.0);
+#else
     vec4 tex = texture(uTex, vec3(vUv, vParams.x));
+#endif
     albedo = vColor.rgb * tex.rgb;
     emission = vEmission.rgb * tex.a;
     gloss = vParams.w;
@@ -201,26 +217,21 @@ void main() {
     emission *= paint;
 #endif
 
-    // Sun or moon, with its shadow; the night lights from the light map: full on the ground, less on
-    // walls, fading out above the lamp heads.
+    // Sun or moon, with its shadow; the night lights from the light map, fading out above the lamp heads.
+#if defined(TRANSPARENT) || defined(FAR)
+    // Glows and water take no shadow (a cheaper pixel where blending costs most), nor does what lies
+    // beyond the shadow map.
+    float sh = 1.0;
+#else
     float sh = texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0) - uSunColor.w));
     sh = 1.0 - uSunDir.w * (1.0 - sh);
+#endif
     vec3 pool = texture(uPoolMap, (vWorld.xz - uPool.xy) * uPool.zw).rgb *
-                (lit3d * 2.0 * clamp(1.45 - vWorld.y * 0.17, 0.0, 1.0) * (0.42 + 0.58 * max(N.y, 0.0)));
-    vec3 sun = uSunColor.rgb * sh;
-    vec3 diffuse = vLight.rgb + sun * vLight.a + pool;
-    vec3 hv = normalize(uSunDir.xyz + V);
-    float s8 = max(dot(N, hv), 0.0);
-    s8 *= s8;
-    s8 *= s8;
-    s8 *= s8;
-    float nv = 1.0 - max(dot(N, V), 0.0);
-    float fres = nv * nv;
-    fres *= fres;
+                (vParams2.w * clamp(1.45 - vWorld.y * 0.17, 0.0, 1.0));
+    vec3 diffuse = vLight.rgb + uSunColor.rgb * (sh * vLight.a) + pool;
     // Wet streets catch the lamps; every surface takes a sheen of the sky at grazing angles, as strong
     // as the scene's reflection intensity says.
-    vec3 specular = (sun * s8 + pool * 0.3) * gloss +
-                uSkyHorizon.rgb * (uAmbientGround.w * (0.03 + 0.45 * gloss) * (0.2 + 0.8 * fres) * lit3d);
+    vec3 specular = (vSpec.rgb * sh + pool * 0.3) * gloss + uSkyHorizon.rgb * (vSpec.a * (0.03 + 0.45 * gloss));
     vec3 color = albedo * diffuse + specular;
 
 #ifdef TARGETS
@@ -233,14 +244,13 @@ void main() {
     }
 #endif
 
-    float fog = clamp(uFog.x - uFog.y * dist, 0.0, 1.0) * exp2(-(uFog.z * dist + uFog.w * d2));
 #ifdef TRANSPARENT
     float fade = clamp(1.0 - (vHeight + 1.0) * 0.5, 0.0, 1.0);
     float column = mix(1.0, fade * sqrt(fade), vGlow.y);
-    float a = clamp(vColor.a * column * vGlow.x * mix(1.0, 0.55 + 0.9 * fres, vGlow.y), 0.0, 1.0);
-    fragColor = vec4(mix(uFogColor.rgb, color, fog) * a + emission * (column * vGlow.x * fog), a);
+    float a = clamp(vColor.a * column * vGlow.x * mix(1.0, 0.55 + 0.9 * vGlow.z, vGlow.y), 0.0, 1.0);
+    fragColor = vec4(mix(uFogColor.rgb, color, vFog) * a + emission * (column * vGlow.x * vFog), a);
 #else
-    fragColor = vec4(mix(uFogColor.rgb, color + emission, fog), 1.0);
+    fragColor = vec4(mix(uFogColor.rgb, color + emission, vFog), 1.0);
 #endif
 }
 )";
@@ -265,46 +275,51 @@ void main() {}
 )";
 
 const char* const kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+@FRAME@
+out vec3 vDir;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    // The ray through a point of the far plane varies linearly across the screen, so the corners'
+    // rays interpolate exactly and the pixels only normalise them.
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+    vDir = far.xyz / far.w - uCamPos.xyz;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(#version 330 core
 @FRAME@
-in vec2 vNdc;
+in vec3 vDir;
 out vec4 fragColor;
 
+float hash12(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
+
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 d = normalize(far.xyz / far.w - uCamPos.xyz);
+    vec3 d = normalize(vDir);
     vec3 c = skyColor(d);
     float night = uAmbientSky.w;
 
-    // Stars: one in a few dozen cells of a cube wrapped round the sky, twinkling slowly.
-    vec3 a = abs(d);
-    vec3 st = a.y >= max(a.x, a.z) ? vec3(d.xz / a.y, d.y > 0.0 ? 0.0 : 1.0)
-            : a.x >= a.z ? vec3(d.zy / a.x, d.x > 0.0 ? 2.0 : 3.0) : vec3(d.xy / a.z, d.z > 0.0 ? 4.0 : 5.0);
-    vec2 grid = st.xy * 110.0;
-    vec2 cell = floor(grid);
-    float h = hash13(vec3(cell, st.z));
-    vec2 off = vec2(hash13(vec3(cell, st.z + 11.0)), hash13(vec3(cell, st.z + 23.0))) * 0.6 + 0.2;
-    float r = length(fract(grid) - off);
-    float size = 0.05 + 0.09 * fract(h * 91.0);
-    float twinkle = 0.65 + 0.35 * sin(uCamPos.w * (0.7 + 2.0 * fract(h * 37.0)) + h * 40.0);
-    float star = step(0.972, h) * (1.0 - smoothstep(size * 0.4, size, r)) * twinkle;
-    star *= smoothstep(0.03, 0.3, d.y) * uSkyTop.w * (1.0 - uFogColor.w * 0.35);
+    // Stars: one in forty cells of a dome over the city, twinkling slowly, fading into the haze.
+    vec2 st = d.xz * (70.0 / (d.y + 0.35));
+    float h = hash12(floor(st));
+    vec2 fc = fract(st) - 0.5;
+    float star = step(0.975, h) * max(0.0, 1.0 - dot(fc, fc) * (30.0 + 70.0 * fract(h * 91.0)));
+    float twinkle = 0.6 + 0.8 * abs(fract(h * 37.0 + uCamPos.w * (0.15 + 0.3 * fract(h * 53.0))) - 0.5);
+    star *= twinkle * clamp(d.y * 4.0 - 0.2, 0.0, 1.0) * uSkyTop.w * (1.0 - uFogColor.w * 0.35);
     c += mix(vec3(0.75, 0.82, 1.0), vec3(1.0, 0.9, 0.75), fract(h * 17.0)) * star;
 
-    // The moon (or the sun by day) where the main light comes from.
-    float m = dot(d, normalize(uSunDir.xyz));
-    float disc = smoothstep(0.99955, 0.99975, m) * step(0.0, uSunDir.y + 0.05);
+    // The moon (or the sun by day) where the main light comes from, with a soft halo.
+    float m = dot(d, uSunDir.xyz);
+    float above = step(0.0, uSunDir.y + 0.05);
+    float disc = smoothstep(0.99955, 0.99975, m) * above;
+    float k = max(m - 0.94, 0.0) * 16.6667;
+    float k2 = k * k;
     vec3 body = mix(vec3(1.0, 0.95, 0.82), vec3(0.92, 0.94, 1.0), night);
-    float halo = pow(max(m, 0.0), 300.0) * 0.25 + pow(max(m, 0.0), 24.0) * 0.05;
-    c = mix(c, body * mix(1.6, 1.0, night), disc) + body * halo * step(0.0, uSunDir.y + 0.05);
+    c = mix(c, body * mix(1.6, 1.0, night), disc) + body * (k2 * (0.04 + 0.25 * k2 * k2 * k2) * above);
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -348,34 +363,51 @@ void main() {
 }
 )";
 
+const char* const kPresentVertex = R"(#version 330 core
+uniform vec2 uScale;  // the share of the texture the picture fills
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p * uScale;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kPresentFragment = R"(#version 330 core
+uniform sampler2D uScene;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    // A plain copy of a texture, which the software rasteriser has a fast path for.
+    fragColor = texture(uScene, vUv);
+}
+)";
+
 const char* const kUiVertex = R"(#version 330 core
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aMode;
 uniform vec2 uScreen;
+uniform vec4 uSpriteArea;  // where the sprite atlas and the font atlas sit in the one texture:
+uniform vec4 uFontArea;    // u offset, u scale, v scale
 out vec2 vUv;
 out vec4 vColor;
-out float vMode;
 void main() {
-    vUv = aUv;
+    vec4 area = aMode < 0.5 ? uSpriteArea : uFontArea;
+    vUv = aMode > 1.5 ? aUv : vec2(area.x + area.y * aUv.x, area.z * aUv.y);
     vColor = aColor;
-    vMode = aMode;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
 const char* const kUiFragment = R"(#version 330 core
-uniform sampler2D uSprite;
-uniform sampler2D uFont;
+uniform sampler2D uAtlas;
 in vec2 vUv;
 in vec4 vColor;
-in float vMode;
 out vec4 fragColor;
 void main() {
-    vec4 s = texture(uSprite, vUv);
-    float f = texture(uFont, vUv).r;
-    fragColor = vColor * mix(s, vec4(1.0, 1.0, 1.0, f), vMode);
+    fragColor = vColor * texture(uAtlas, vUv);
 }
 )";
 

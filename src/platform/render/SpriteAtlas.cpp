@@ -1,5 +1,7 @@
 #include "platform/render/SpriteAtlas.h"
 
+#include "platform/render/ParallelFor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -29,11 +31,12 @@ float sdSegment(float x, float y, float ax, float ay, float bx, float by, float 
 }
 // A convex polygon, counter-clockwise (y up).
 float sdPolygon(float x, float y, std::initializer_list<std::pair<float, float>> pts) {
-    std::vector<std::pair<float, float>> p(pts);
+    const std::pair<float, float>* p = pts.begin();
+    const size_t n = pts.size();
     float d = -1e9f;
-    for (size_t i = 0; i < p.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         auto [ax, ay] = p[i];
-        auto [bx, by] = p[(i + 1) % p.size()];
+        auto [bx, by] = p[(i + 1) % n];
         float nx = by - ay, ny = -(bx - ax);
         float len = std::sqrt(nx * nx + ny * ny);
         d = std::max(d, ((x - ax) * nx + (y - ay) * ny) / len);
@@ -91,12 +94,19 @@ const std::vector<Recipe>& recipes() {
              return over(paint(1, 1, 1, fill(d, px) * 0.92f), paint(1, 1, 1, edge * 0.5f));
          }},
         {"frame", 96, 96, 40,
-         [](float x, float y, float px) { return white(fill(std::fabs(sdBox(x, y, 0.94f, 0.94f, 0.6f)) - 0.06f, px)); }},
-        {"circle", 128, 128, 0, [](float x, float y, float px) { return white(fill(sdCircle(x, y, 0.98f), px)); }},
+         [](float x, float y, float px) {
+             return white(fill(std::fabs(sdBox(x, y, 0.94f, 0.94f, 0.6f)) - 0.06f, px));
+         }},
+        {"circle", 128, 128, 0,
+         [](float x, float y, float px) { return white(fill(sdCircle(x, y, 0.98f), px)); }},
         {"ring", 256, 256, 0,
-         [](float x, float y, float px) { return white(fill(std::fabs(sdCircle(x, y, 0.84f)) - 0.13f, px)); }},
+         [](float x, float y, float px) {
+             return white(fill(std::fabs(sdCircle(x, y, 0.84f)) - 0.13f, px));
+         }},
         {"ring_thin", 256, 256, 0,
-         [](float x, float y, float px) { return white(fill(std::fabs(sdCircle(x, y, 0.92f)) - 0.05f, px)); }},
+         [](float x, float y, float px) {
+             return white(fill(std::fabs(sdCircle(x, y, 0.92f)) - 0.05f, px));
+         }},
         {"knob", 128, 128, 0,
          [](float x, float y, float px) {
              float d = sdCircle(x, y, 0.96f);
@@ -128,7 +138,8 @@ const std::vector<Recipe>& recipes() {
              Rgba disc = paint(0.05f, 0.08f, 0.14f, fill(r - 0.98f, px) * 0.72f);
              float rings = std::min(std::fabs(r - 0.33f), std::fabs(r - 0.66f));
              float cross = std::min(std::fabs(x), std::fabs(y));
-             float lines = r < 0.98f ? std::max(fill(rings - 0.006f, px), fill(cross - 0.005f, px)) * 0.35f : 0.0f;
+             float lines =
+                 r < 0.98f ? std::max(fill(rings - 0.006f, px), fill(cross - 0.005f, px)) * 0.35f : 0.0f;
              Rgba withLines = over(disc, paint(0.5f, 0.9f, 1.0f, lines));
              return over(withLines, paint(0.6f, 0.9f, 1.0f, fill(std::fabs(r - 0.96f) - 0.02f, px) * 0.9f));
          }},
@@ -136,8 +147,10 @@ const std::vector<Recipe>& recipes() {
          [](float x, float y, float px) {
              // A white badge with the red cross of the rescue service and a blue siren dome on top.
              float badge = sdBox(x, y + 0.08f, 0.78f, 0.72f, 0.3f);
-             Rgba out = over(paint(0.05f, 0.07f, 0.14f, fill(badge - 0.06f, px)), paint(1, 1, 1, fill(badge, px)));
-             float cross = std::min(sdBox(x, y + 0.08f, 0.16f, 0.5f, 0.04f), sdBox(x, y + 0.08f, 0.5f, 0.16f, 0.04f));
+             Rgba out =
+                 over(paint(0.05f, 0.07f, 0.14f, fill(badge - 0.06f, px)), paint(1, 1, 1, fill(badge, px)));
+             float cross =
+                 std::min(sdBox(x, y + 0.08f, 0.16f, 0.5f, 0.04f), sdBox(x, y + 0.08f, 0.5f, 0.16f, 0.04f));
              out = over(out, paint(0.9f, 0.1f, 0.12f, fill(cross, px)));
              float dome = std::max(sdCircle(x, y - 0.64f, 0.26f), -(y - 0.64f));
              out = over(out, paint(0.15f, 0.45f, 1.0f, fill(dome, px)));
@@ -147,7 +160,8 @@ const std::vector<Recipe>& recipes() {
          [](float x, float y, float px) {
              float body = sdBox(x, y + 0.28f, 0.62f, 0.5f, 0.14f);
              float shackle = std::max(std::fabs(sdCircle(x, y - 0.22f, 0.4f)) - 0.11f, -(y - 0.22f));
-             float legs = std::min(sdBox(x - 0.4f, y - 0.12f, 0.11f, 0.12f, 0), sdBox(x + 0.4f, y - 0.12f, 0.11f, 0.12f, 0));
+             float legs = std::min(sdBox(x - 0.4f, y - 0.12f, 0.11f, 0.12f, 0),
+                                   sdBox(x + 0.4f, y - 0.12f, 0.11f, 0.12f, 0));
              float shape = std::min(body, std::min(shackle, legs));
              float hole = std::min(sdCircle(x, y + 0.18f, 0.13f), sdBox(x, y + 0.4f, 0.05f, 0.2f, 0.03f));
              Rgba out = over(paint(0.1f, 0.1f, 0.12f, fill(shape - 0.07f, px)), white(fill(shape, px)));
@@ -168,10 +182,11 @@ const std::vector<Recipe>& recipes() {
              float d = 1e9f;
              for (int k = 0; k < 5; ++k) {
                  float a = kPi * 0.5f + float(k) * 2 * kPi / 5, b = a + kPi / 5, c = a - kPi / 5;
-                 d = std::min(d, sdPolygon(x, y, {{std::cos(c) * 0.4f, std::sin(c) * 0.4f},
-                                                  {std::cos(a) * 0.98f, std::sin(a) * 0.98f},
-                                                  {std::cos(b) * 0.4f, std::sin(b) * 0.4f},
-                                                  {0, 0}}));
+                 d = std::min(d, sdPolygon(x, y,
+                                           {{std::cos(c) * 0.4f, std::sin(c) * 0.4f},
+                                            {std::cos(a) * 0.98f, std::sin(a) * 0.98f},
+                                            {std::cos(b) * 0.4f, std::sin(b) * 0.4f},
+                                            {0, 0}}));
              }
              d = std::min(d, sdCircle(x, y, 0.42f));
              return white(fill(d, px));
@@ -184,7 +199,9 @@ const std::vector<Recipe>& recipes() {
          }},
         {"pause", 128, 128, 0,
          [](float x, float y, float px) {
-             return white(fill(std::min(sdBox(x - 0.32f, y, 0.16f, 0.7f, 0.06f), sdBox(x + 0.32f, y, 0.16f, 0.7f, 0.06f)), px));
+             return white(fill(
+                 std::min(sdBox(x - 0.32f, y, 0.16f, 0.7f, 0.06f), sdBox(x + 0.32f, y, 0.16f, 0.7f, 0.06f)),
+                 px));
          }},
         {"play", 128, 128, 0,
          [](float x, float y, float px) {
@@ -207,17 +224,20 @@ const std::vector<Recipe>& recipes() {
          }},
         {"close", 128, 128, 0,
          [](float x, float y, float px) {
-             float d = std::min(sdSegment(x, y, -0.6f, -0.6f, 0.6f, 0.6f, 0.14f), sdSegment(x, y, -0.6f, 0.6f, 0.6f, -0.6f, 0.14f));
+             float d = std::min(sdSegment(x, y, -0.6f, -0.6f, 0.6f, 0.6f, 0.14f),
+                                sdSegment(x, y, -0.6f, 0.6f, 0.6f, -0.6f, 0.14f));
              return white(fill(d, px));
          }},
         {"check", 128, 128, 0,
          [](float x, float y, float px) {
-             float d = std::min(sdSegment(x, y, -0.65f, 0.0f, -0.2f, -0.5f, 0.14f), sdSegment(x, y, -0.2f, -0.5f, 0.7f, 0.55f, 0.14f));
+             float d = std::min(sdSegment(x, y, -0.65f, 0.0f, -0.2f, -0.5f, 0.14f),
+                                sdSegment(x, y, -0.2f, -0.5f, 0.7f, 0.55f, 0.14f));
              return white(fill(d, px));
          }},
         {"cross", 128, 128, 0,
          [](float x, float y, float px) {
-             return white(fill(std::min(sdBox(x, y, 0.26f, 0.85f, 0.06f), sdBox(x, y, 0.85f, 0.26f, 0.06f)), px));
+             return white(
+                 fill(std::min(sdBox(x, y, 0.26f, 0.85f, 0.06f), sdBox(x, y, 0.85f, 0.26f, 0.06f)), px));
          }},
         {"gear", 128, 128, 0,
          [](float x, float y, float px) {
@@ -228,23 +248,27 @@ const std::vector<Recipe>& recipes() {
          }},
         {"sound", 128, 128, 0,
          [](float x, float y, float px) {
-             float body = std::min(sdBox(x + 0.5f, y, 0.18f, 0.25f, 0.03f),
-                                   sdPolygon(x, y, {{-0.4f, -0.25f}, {0.05f, -0.65f}, {0.05f, 0.65f}, {-0.4f, 0.25f}}));
+             float body = std::min(
+                 sdBox(x + 0.5f, y, 0.18f, 0.25f, 0.03f),
+                 sdPolygon(x, y, {{-0.4f, -0.25f}, {0.05f, -0.65f}, {0.05f, 0.65f}, {-0.4f, 0.25f}}));
              float wave = std::max(std::fabs(sdCircle(x - 0.05f, y, 0.55f)) - 0.07f, -(x - 0.3f));
              float wave2 = std::max(std::fabs(sdCircle(x - 0.05f, y, 0.85f)) - 0.07f, -(x - 0.45f));
              return white(fill(std::min(body, std::min(wave, wave2)), px));
          }},
         {"mute", 128, 128, 0,
          [](float x, float y, float px) {
-             float body = std::min(sdBox(x + 0.5f, y, 0.18f, 0.25f, 0.03f),
-                                   sdPolygon(x, y, {{-0.4f, -0.25f}, {0.05f, -0.65f}, {0.05f, 0.65f}, {-0.4f, 0.25f}}));
-             float cross = std::min(sdSegment(x, y, 0.35f, -0.3f, 0.85f, 0.3f, 0.09f), sdSegment(x, y, 0.35f, 0.3f, 0.85f, -0.3f, 0.09f));
+             float body = std::min(
+                 sdBox(x + 0.5f, y, 0.18f, 0.25f, 0.03f),
+                 sdPolygon(x, y, {{-0.4f, -0.25f}, {0.05f, -0.65f}, {0.05f, 0.65f}, {-0.4f, 0.25f}}));
+             float cross = std::min(sdSegment(x, y, 0.35f, -0.3f, 0.85f, 0.3f, 0.09f),
+                                    sdSegment(x, y, 0.35f, 0.3f, 0.85f, -0.3f, 0.09f));
              return white(fill(std::min(body, cross), px));
          }},
         {"clock", 128, 128, 0,
          [](float x, float y, float px) {
              float ring = std::fabs(sdCircle(x, y, 0.8f)) - 0.1f;
-             float hands = std::min(sdSegment(x, y, 0, 0, 0, 0.55f, 0.08f), sdSegment(x, y, 0, 0, 0.38f, -0.1f, 0.08f));
+             float hands =
+                 std::min(sdSegment(x, y, 0, 0, 0, 0.55f, 0.08f), sdSegment(x, y, 0, 0, 0.38f, -0.1f, 0.08f));
              return white(fill(std::min(ring, hands), px));
          }},
         {"pedal_gas", 128, 160, 0,
@@ -294,26 +318,15 @@ void SpriteAtlas::build() {
     // Shelf packing, tallest first; a texel of padding keeps neighbours from bleeding into each other.
     std::vector<const Recipe*> order;
     for (const Recipe& r : recipes()) order.push_back(&r);
-    std::stable_sort(order.begin(), order.end(), [](const Recipe* a, const Recipe* b) { return a->h > b->h; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Recipe* a, const Recipe* b) { return a->h > b->h; });
     int x = 0, y = 0, shelf = 0;
     const int pad = 2;
+    std::vector<const Recipe*> placed;
     for (const Recipe* r : order) {
         if (x + r->w + pad > size_) x = 0, y += shelf + pad, shelf = 0;
         if (y + r->h > size_) break;
         Sprite s{r->name, x, y, r->w, r->h, r->border};
-        const float side = float(std::min(r->w, r->h));
-        const float px = 2.0f / side;
-        for (int j = 0; j < r->h; ++j) {
-            for (int i = 0; i < r->w; ++i) {
-                // Sprite units: the shorter side spans -1..1, y up.
-                float sx = (float(i) + 0.5f - float(r->w) * 0.5f) * px;
-                float sy = (float(r->h) * 0.5f - float(j) - 0.5f) * px;
-                Rgba c = r->paint(sx, sy, px);
-                uint8_t* p = &pixels_[(size_t(y + j) * size_t(size_) + size_t(x + i)) * 4];
-                auto b = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-                p[0] = b(c.r), p[1] = b(c.g), p[2] = b(c.b), p[3] = b(c.a);
-            }
-        }
         const float inv = 1.0f / float(size_);
         if (s.name == "white") {
             // Sampled at its centre only, so flat quads never pick up a filtered edge.
@@ -324,9 +337,27 @@ void SpriteAtlas::build() {
             s.u1 = float(x + r->w) * inv, s.v1 = float(y + r->h) * inv;
         }
         sprites_.push_back(s);
+        placed.push_back(r);
         x += r->w + pad;
         shelf = std::max(shelf, r->h);
     }
+    // Each picture paints its own texels, so they can be painted side by side.
+    parallelFor(int(placed.size()), [&](int k) {
+        const Recipe* r = placed[size_t(k)];
+        const Sprite& s = sprites_[size_t(k)];
+        const float px = 2.0f / float(std::min(r->w, r->h));
+        for (int j = 0; j < r->h; ++j) {
+            for (int i = 0; i < r->w; ++i) {
+                // Sprite units: the shorter side spans -1..1, y up.
+                float sx = (float(i) + 0.5f - float(r->w) * 0.5f) * px;
+                float sy = (float(r->h) * 0.5f - float(j) - 0.5f) * px;
+                Rgba c = r->paint(sx, sy, px);
+                uint8_t* p = &pixels_[(size_t(s.y + j) * size_t(size_) + size_t(s.x + i)) * 4];
+                auto b = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+                p[0] = b(c.r), p[1] = b(c.g), p[2] = b(c.b), p[3] = b(c.a);
+            }
+        }
+    });
 }
 
 namespace {

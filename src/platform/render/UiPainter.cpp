@@ -41,7 +41,8 @@ GuiRect shrink(const GuiRect& r, float f) {
 UiPainter::UiPainter(const FontAtlas& font, const SpriteAtlas& sprites, Batch2D& out)
     : font_(font), sprites_(sprites), out_(out) {}
 
-void UiPainter::text(std::string_view s, float px, bool bold, const GuiRect& rect, TextAnchor align, Color c) {
+void UiPainter::text(std::string_view s, float px, bool bold, const GuiRect& rect, TextAnchor align,
+                     Color c) {
     if (s.empty() || c.a <= 0 || px < 1) return;
     glyphs_.clear();
     font_.layout(s, px, bold, rect, align, true, glyphs_);
@@ -60,7 +61,8 @@ void UiPainter::canvas(const Canvas& canvas, Vec2 screen) {
     walk(*o, {0, 0, size.x, size.y}, s, nullptr);
 }
 
-void UiPainter::walk(const SceneObject& parent, const GuiRect& parentRect, float scale, const Slider* slider) {
+void UiPainter::walk(const SceneObject& parent, const GuiRect& parentRect, float scale,
+                     const Slider* slider) {
     for (const SceneObject* ch : parent.children()) {
         if (!ch->activeInHierarchy() || ch->getComponent<Canvas>()) continue;  // a nested canvas draws itself
         const auto* r = ch->getComponent<UIRect>();
@@ -95,7 +97,8 @@ void UiPainter::widget(const SceneObject& o, const GuiRect& rectIn, float scale,
             if (image->filled)
                 out_.filledSprite(rect, sp, c, int(image->fillMethod), image->fillAmount());
             else
-                out_.sprite(rect, sp, c, sp.border > 0 ? std::min(rect.h * 0.3f, sp.border * scale * 0.5f) : 0);
+                out_.sprite(rect, sp, c,
+                            sp.border > 0 ? std::min(rect.h * 0.3f, sp.border * scale * 0.5f) : 0);
         }
     } else if (button) {
         Color c = times(kButtonFace, tint);
@@ -152,7 +155,8 @@ void UiPainter::gui(const std::vector<GuiItem>& items, Vec2 guiScreen, Vec2 scre
             case GuiKind::Button: {
                 Color face = it.pressed ? Color{0.22f, 0.5f, 0.95f, 0.96f} : kGuiButton;
                 out_.sprite(r, sprites_.find("button"), face, std::min(r.h * 0.35f, 14 * sy));
-                out_.sprite(r, sprites_.find("frame"), {0.6f, 0.75f, 1.0f, 0.55f}, std::min(r.h * 0.35f, 14 * sy));
+                out_.sprite(r, sprites_.find("frame"), {0.6f, 0.75f, 1.0f, 0.55f},
+                            std::min(r.h * 0.35f, 14 * sy));
                 text(it.text, px, true, r, TextAnchor::MiddleCenter, it.color);
                 break;
             }
@@ -173,13 +177,19 @@ void UiPainter::gui(const std::vector<GuiItem>& items, Vec2 guiScreen, Vec2 scre
     }
 }
 
+void UiPainter::setMapWindow(const float* uv) {
+    hasMap_ = uv != nullptr;
+    if (uv) std::copy(uv, uv + 8, map_);
+}
+
 void UiPainter::minimap(const GuiRect& rect) {
+    if (!hasMap_) return;
     out_.useTexture(UiTexture::Minimap);
-    out_.image(rect, Color::white());
+    out_.image(rect, map_, Color::white());
     out_.useTexture(UiTexture::Atlas);
     float border = std::max(3.0f, rect.w * 0.035f);
-    out_.sprite({rect.x - border, rect.y - border, rect.w + 2 * border, rect.h + 2 * border}, sprites_.find("frame"),
-                {0.85f, 0.92f, 1.0f, 0.9f}, border * 3);
+    out_.sprite({rect.x - border, rect.y - border, rect.w + 2 * border, rect.h + 2 * border},
+                sprites_.find("frame"), {0.85f, 0.92f, 1.0f, 0.9f}, border * 3);
 }
 
 }  // namespace nr::render

@@ -24,7 +24,10 @@ class UiPainter {
     void canvas(const Canvas& canvas, Vec2 screen);
     /// GUI items drawn on a GUI screen of `guiScreen` pixels, stretched to `screen`.
     void gui(const std::vector<GuiItem>& items, Vec2 guiScreen, Vec2 screen);
-    /// The mini-map camera's picture in a framed square.
+    /// The window of the city map the mini-map shows (corner texture coordinates, see Batch2D::image),
+    /// or nullptr when there is no map this frame.
+    void setMapWindow(const float* uv);
+    /// The mini-map's picture in a framed square (nothing without a map window).
     void minimap(const GuiRect& rect);
     /// Text in a rectangle, with a soft shadow under light colours.
     void text(std::string_view s, float pixelSize, bool bold, const GuiRect& rect, TextAnchor align, Color c);
@@ -37,6 +40,8 @@ class UiPainter {
     const SpriteAtlas& sprites_;
     Batch2D& out_;
     std::vector<PlacedGlyph> glyphs_;
+    float map_[8] = {};
+    bool hasMap_ = false;
 };
 
 }  // namespace nr::render
