@@ -3,9 +3,11 @@
 #include "platform/Audio.h"
 #include "platform/Console.h"
 #include "platform/Engine.h"
+#include "platform/Gui.h"
 #include "platform/look/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/window/AudioMixer.h"
+#include "platform/window/ImGuiGuiBackend.h"
 #include "platform/window/MixerBackend.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/SdlAudioOutput.h"
@@ -17,6 +19,15 @@
 #include <fstream>
 
 namespace nr {
+
+namespace {
+
+// The view's GUI painter, installed in the engine at attach.
+ImGuiGuiBackend* imguiOf(Engine& engine) {
+    return dynamic_cast<ImGuiGuiBackend*>(engine.gui().backend());
+}
+
+}  // namespace
 
 ScenarioView::ScenarioView() : mixer_(std::make_unique<AudioMixer>()) {}
 
@@ -72,6 +83,18 @@ void ScenarioView::attach(Engine& engine) {
         }
         if (output_) engine.audio().setBackend(std::make_unique<MixerBackend>(*mixer_, ++audioGroup_));
     }
+    // Scenarios press the GUI's buttons by caption; the view only draws the GUI, so screenshots show it.
+    auto gui = std::make_unique<ImGuiGuiBackend>(
+        engine.input(), engine.gui(),
+        [r = renderer_.get()](std::string_view name, unsigned& texture, float uv[4]) {
+            return r->picture(name, texture, uv);
+        });
+    int w = 0, h = 0;
+    window_->drawableSize(w, h);
+    gui->setDrawableSize(w, h);
+    gui->setPointerEnabled(false);
+    renderer_->setGuiDrawnElsewhere(gui->initGl());
+    engine.gui().setBackend(std::move(gui));
     engine.drawHook = [this, &engine] { draw(engine); };
 }
 
@@ -83,6 +106,7 @@ void ScenarioView::draw(Engine& engine) {
     int w = 0, h = 0;
     window_->drawableSize(w, h);
     renderer_->drawFrame(engine, w, h);
+    if (ImGuiGuiBackend* gui = imguiOf(engine)) gui->render(w, h);
     if (!pendingShot_.empty()) saveShot();
     window_->swap();
     mixer_->reap();
@@ -92,9 +116,11 @@ void ScenarioView::draw(Engine& engine) {
 
 void ScenarioView::saveShot() {
     int w = 0, h = 0;
-    std::vector<uint8_t> pixels = renderer_->readPixels(w, h);
+    window_->drawableSize(w, h);
+    // Read before the swap, GUI included (the renderer's read-back would draw the scene alone again).
+    std::vector<uint8_t> pixels = ImGuiGuiBackend::readFrame(w, h);
     std::string error;
-    if (Screenshot::savePng(pendingShot_, pixels, w, h, false, error))
+    if (Screenshot::savePng(pendingShot_, pixels, w, h, true, error))
         logInfo("screenshot: {}", pendingShot_);
     else
         logError("screenshot: {}", error);
@@ -105,6 +131,10 @@ void ScenarioView::detach(Engine& engine) {
     // A screenshot asked for at the end of a file gets the frame as it stands.
     if (renderer_ && !pendingShot_.empty()) draw(engine);
     engine.drawHook = nullptr;
+    if (ImGuiGuiBackend* gui = imguiOf(engine)) {
+        gui->shutdownGl();
+        engine.gui().setBackend(nullptr);
+    }
     if (renderer_) renderer_->shutdown();
     renderer_.reset();
 }

@@ -17,8 +17,8 @@ static_assert(int(PadButton::DpadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
 WindowInput::WindowInput(Engine& engine, Window& window)
     : engine_(engine),
       window_(window),
-      keyboard_(engine.input()),
-      gamepad_(engine.input()),
+      keyboard_(engine.input(), &navigator_),
+      gamepad_(engine.input(), &navigator_),
       pointer_(engine.input()) {
     if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         logWarning("window: no game controller support: {}", SDL_GetError());
@@ -126,6 +126,9 @@ void WindowInput::beginFrame(float dt) {
     in.setScreenSize(size);
     // Behaviours ask for a locked cursor (flying with the mouse); the window grants it.
     window_.setCursorLocked(in.cursorLocked());
+    // The buttons are looked up as this frame will start, then the keys and pads act on them.
+    navigator_.refresh(engine_);
+    keyboard_.navigate();
     gamepad_.feed(dt);
     pointer_.feed(engine_, size);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Turns the window's SDL events into the game's input: keyboard, mouse, touch and game controllers,
-// each an input source of its own (KeyboardInput, PointerInput, GamepadInput).
+// each an input source of its own (KeyboardInput, PointerInput, GamepadInput). The keyboard and the pads
+// also reach the on-screen buttons through one UiNavigator.
 
+#include "platform/ui/UiNavigator.h"
 #include "platform/window/GamepadInput.h"
 #include "platform/window/KeyboardInput.h"
 #include "platform/window/PointerInput.h"
@@ -29,6 +31,8 @@ class WindowInput {
     void beginFrame(float dt);
     /// Lets go of everything held (the window lost focus).
     void releaseAll();
+    /// The focus among the on-screen buttons that the keyboard and the pads move.
+    const UiNavigator& navigator() const { return navigator_; }
 
   private:
     Vec2 toPixels(float x, float y) const;
@@ -38,6 +42,7 @@ class WindowInput {
 
     Engine& engine_;
     Window& window_;
+    UiNavigator navigator_;  // before the sources that hold on to it
     KeyboardInput keyboard_;
     GamepadInput gamepad_;
     PointerInput pointer_;

@@ -12,7 +12,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/window/AudioMixer.h"
 #include "platform/window/FrameClock.h"
-#include "platform/window/GuiPointerBackend.h"
+#include "platform/window/ImGuiGuiBackend.h"
 #include "platform/window/MixerBackend.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/SdlAudioOutput.h"
@@ -119,7 +119,21 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
     if (!o.mute) engine.audio().setBackend(std::make_unique<MixerBackend>(mixer, 1));
     engine.application().setKeepScreenAwakeHook([](bool on) { Window::setKeepAwake(on); });
     WindowInput input(engine, *window);
-    engine.gui().setBackend(std::make_unique<GuiPointerBackend>(engine.input()));
+    // Dear ImGui draws the immediate-mode GUI over the renderer's frame; the GUI owns the backend.
+    auto imgui = std::make_unique<ImGuiGuiBackend>(
+        engine.input(), engine.gui(), [&renderer](std::string_view name, unsigned& texture, float uv[4]) {
+            return renderer.picture(name, texture, uv);
+        });
+    ImGuiGuiBackend* gui = imgui.get();
+    renderer.setGuiDrawnElsewhere(gui->initGl());
+    engine.gui().setBackend(std::move(imgui));
+    // Before the context goes: the GL objects first, then the backend, which reads the input.
+    auto closeGui = [&] {
+        if (!gui) return;
+        gui->shutdownGl();
+        engine.gui().setBackend(nullptr);
+        gui = nullptr;
+    };
     std::unique_ptr<SdlAudioOutput> output;
 
     std::string pendingShot;
@@ -128,11 +142,13 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
         int w = 0, h = 0;
         window->drawableSize(w, h);
         renderer.drawFrame(engine, w, h);
+        if (gui) gui->render(w, h);
         if (pendingShot.empty()) return;
-        int pw = 0, ph = 0;
-        std::vector<uint8_t> pixels = renderer.readPixels(pw, ph);
+        // The back buffer holds the whole frame until the swap; the renderer's own read-back would
+        // draw the scene again without the GUI.
+        std::vector<uint8_t> pixels = ImGuiGuiBackend::readFrame(w, h);
         std::string why;
-        if (Screenshot::savePng(pendingShot, pixels, pw, ph, false, why)) {
+        if (Screenshot::savePng(pendingShot, pixels, w, h, true, why)) {
             logInfo("screenshot: {}", pendingShot);
         } else {
             logError("screenshot: {}", why);
@@ -147,6 +163,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
                                                      : scenes.buildList()[0].name;
     if (!scenes.loadSceneNow(first)) {
         logError("nightrescue: could not start the first scene");
+        closeGui();
         renderer.shutdown();
         return 1;
     }
@@ -184,8 +201,10 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
         window->drawableSize(dw, dh);
         // The immediate-mode GUI is laid out on a screen 1080 high with the window's shape, so its
         // pixel sizes mean the same on any window.
-        if (dw > 0 && dh > 0)
+        if (dw > 0 && dh > 0) {
             engine.gui().setScreenSize(int(std::lround(kGuiHeight * dw / dh)), int(kGuiHeight));
+            gui->setDrawableSize(dw, dh);
+        }
         input.beginFrame(dt);
         engine.frame(dt);
         window->swap();
@@ -213,6 +232,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
             clock.limit(refresh);
     }
     engine.drawHook = nullptr;
+    closeGui();
     renderer.shutdown();
     return result;
 }
