@@ -5,6 +5,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneFile.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -214,23 +215,23 @@ void SceneManager::advance(LoadOperation& op, std::chrono::steady_clock::time_po
 void SceneManager::endOfFrame() {
     const auto deadline = std::chrono::steady_clock::now() + asyncBudget_;
     bool activated = false;
-    for (size_t i = 0; i < async_.size();) {
-        LoadOperation& op = *async_[i];
+    // Activation runs the new scene's creation steps, which may start loads of their own (async_ grows)
+    // and end the old scene's behaviours with their handles on this load: hold it while it finishes.
+    std::vector<std::shared_ptr<LoadOperation>> pending = async_;
+    for (const std::shared_ptr<LoadOperation>& keep : pending) {
+        LoadOperation& op = *keep;
         if (op.build_ && !op.build_->file->done()) advance(op, deadline);
         if (op.build_ && op.build_->file->done() && op.allowSceneActivation && !activated) {
             SceneLoad load = op.build_->file->take();
             op.build_.reset();
-            activate(engine_, load);
             op.progress_ = 1;
             op.done_ = true;
             activated = true;
+            activate(engine_, load);
         }
-        if (op.done_) {
-            async_.erase(async_.begin() + long(i));
-            continue;
-        }
-        ++i;
     }
+    async_.erase(std::remove_if(async_.begin(), async_.end(), [](const auto& op) { return op->done_; }),
+                 async_.end());
     if (requested_ >= 0) {
         int i = requested_;
         requested_ = -1;

@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct Timed : Behaviour {
         steps.push_back("next frame");
         co_await waitRealtime(0.5);
         steps.push_back("after 0.5 s real");
+    }
+    Routine HoldUntilSet(std::shared_ptr<int> flag) {
+        auto isSet = [flag] { return *flag != 0; };
+        co_await waitUntil(isSet);
+        steps.push_back("flag set");
     }
     Routine Loop() {
         for (;;) {
@@ -175,6 +181,26 @@ TEST_F(TimeTest, DeactivationStopsRoutinesButNotDelayedCalls) {
     obj->setActive(true);
     runFor(2.05);
     EXPECT_EQ(t->ticks, 2) << "a stopped routine does not come back with its object";
+}
+
+// A routine ended while it waits on a condition lets go of what the condition holds exactly once.
+TEST_F(TimeTest, ConditionWaitsResumeWhenTrueAndReleaseTheirConditionWhenEnded) {
+    auto flag = std::make_shared<int>(0);
+    t->startCoroutine("HoldUntilSet", t->HoldUntilSet(flag));
+    frames(3);
+    EXPECT_TRUE(t->steps.empty());
+    *flag = 1;
+    frames(2);
+    ASSERT_EQ(t->steps.size(), 1u);
+    EXPECT_EQ(flag.use_count(), 1);
+
+    t->startCoroutine("HoldUntilSet", t->HoldUntilSet(std::make_shared<int>(0)));
+    auto held = std::make_shared<int>(0);
+    t->startCoroutine("HoldUntilSet", t->HoldUntilSet(held));
+    frames(1);
+    EXPECT_EQ(held.use_count(), 4);  // here, the argument, the condition and its copy in the wait
+    obj->setActive(false);
+    EXPECT_EQ(held.use_count(), 1);
 }
 
 TEST_F(TimeTest, StopByNameAndDestroyEndRoutinesAndCalls) {
