@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 namespace nr {
@@ -22,6 +23,8 @@ bool runsBefore(const Component* a, const Component* b) {
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
     : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex) {
+    static std::atomic<uint64_t> next{1};
+    serial_ = next++;
     physics_ = PhysicsWorld::create(*this);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Object.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ public:
 
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
+    /// A number no other scene of this process has: unlike the address, it tells a reloaded scene from
+    /// the one it replaced.
+    uint64_t serial() const { return serial_; }
     Engine& engine() const { return engine_; }
     /// Scene file this scene came from (empty for scenes built in code).
     const std::string& file() const { return file_; }
@@ -88,6 +92,7 @@ private:
 
     Engine& engine_;
     std::string name_;
+    uint64_t serial_ = 0;
     std::string file_;
     int buildIndex_;
     std::vector<std::unique_ptr<SceneObject>> objects_;

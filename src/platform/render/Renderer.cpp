@@ -24,6 +24,7 @@
 #include "platform/render/Shaders.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/UiNavigator.h"
 
 #include <epoxy/gl.h>
 #include <fmt/format.h>
@@ -202,7 +203,7 @@ struct Renderer::Impl {
     GLuint emptyVao = 0;
 
     SceneCache active, persistent;
-    const Scene* staticScene = nullptr;
+    uint64_t staticScene = 0;  // serial of the scene the static batches were built from
     std::vector<InstanceRecord> records;
     std::vector<InstanceBatch> dynamicGroups;
     std::vector<size_t> dynamicGroupOffset;
@@ -212,7 +213,7 @@ struct Renderer::Impl {
     std::vector<PoolLight> fixedLights, movingLights;
     LightPoolMap pools;
     std::vector<const Light*> fixedSet;  // the fixed lamps baked into the pool map
-    const Scene* poolScene = nullptr;
+    uint64_t poolScene = 0;
     uint64_t staticVersion = 0;
     std::vector<BillboardVertex> halos, effects;
     std::vector<std::pair<float, const ParticleEffect*>> effectOrder;
@@ -552,8 +553,8 @@ void Renderer::Impl::shutdown() {
         sceneFbo = sceneTex = sceneDepth = 0;
         sceneW = sceneH = 0;
     }
-    staticScene = nullptr;
-    poolScene = nullptr;
+    staticScene = 0;
+    poolScene = 0;
     mapValid = false;
     staticShadowValid = false;
     ready = false;
@@ -562,9 +563,9 @@ void Renderer::Impl::shutdown() {
 // --- what to draw -----------------------------------------------------------------------------------
 
 void Renderer::Impl::syncStatic(const Scene& scene) {
-    bool changed = active.staticSetChanged() || staticScene != &scene;
+    bool changed = active.staticSetChanged() || staticScene != scene.serial();
     if (!changed) return;
-    staticScene = &scene;
+    staticScene = scene.serial();
     ++staticVersion;
     records.clear();
     for (RendererEntry& e : active.statics) {
@@ -1320,6 +1321,7 @@ void Renderer::Impl::drawOverlay(Engine& engine, int w, int h) {
             p.minimap({gx * sx, gy * sy, m.screenSize * sx, m.screenSize * sy});
         }
     }
+    p.setFocus(UiNavigator::focused());
     for (const Canvas* c : canvases) p.canvas(*c, screen);
     if (!guiElsewhere) p.gui(gui.lastFrame(), guiScreen, screen);
     stats.drawCalls += overlay.draw(w, h, mapValid ? minimapTex : 0);

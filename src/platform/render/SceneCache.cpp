@@ -19,9 +19,10 @@ constexpr uint64_t kRescanFrames = 120;
 }
 
 bool SceneCache::sync(const Scene& scene, uint64_t frame) {
-    if (&scene == scene_ && scene.allObjects().size() == objectCount_ && frame - scannedAt_ < kRescanFrames)
+    if (scene.serial() == serial_ && scene.allObjects().size() == objectCount_ &&
+        frame - scannedAt_ < kRescanFrames)
         return false;
-    const bool replaced = &scene != scene_;
+    const bool replaced = scene.serial() != serial_;
     const size_t before =
         statics.size() + dynamics.size() + lights.size() + particles.size() + canvases.size();
     rescan(scene);
@@ -36,7 +37,7 @@ void SceneCache::rescan(const Scene& scene) {
     statics.clear(), dynamics.clear(), lights.clear(), cameras.clear(), particles.clear(), canvases.clear(),
         minimaps.clear();
     settings = nullptr;
-    scene_ = &scene;
+    serial_ = scene.serial();
     objectCount_ = scene.allObjects().size();
     for (const auto& o : scene.allObjects()) {
         if (o->destroyed()) continue;

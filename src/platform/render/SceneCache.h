@@ -53,7 +53,7 @@ class SceneCache {
   private:
     void rescan(const Scene& scene);
 
-    const Scene* scene_ = nullptr;
+    uint64_t serial_ = 0;  // of the scene scanned (0: none)
     size_t objectCount_ = 0;
     uint64_t scannedAt_ = 0;
     bool rebuilt_ = true;

@@ -105,6 +105,14 @@ void UiPainter::widget(const SceneObject& o, const GuiRect& rectIn, float scale,
         out_.sprite(rect, sprites_.find("button"), c, std::min(rect.h * 0.32f, 28 * scale));
     }
 
+    if (button && button == focus_) {
+        // The focus ring of pad and keyboard players: a bright frame just outside the button.
+        GuiRect ring = shrink(rectIn, -0.06f);
+        float grow = 5 * scale;
+        ring = {ring.x - grow, ring.y - grow, ring.w + 2 * grow, ring.h + 2 * grow};
+        out_.sprite(ring, sprites_.find("frame"), {0.35f, 0.95f, 1.0f, 0.95f}, std::min(ring.h * 0.35f, 26 * scale));
+    }
+
     if (const auto* slider = o.getComponent<Slider>(); slider && slider->running() && o.childCount() == 0) {
         float corner = rect.h * 0.5f;
         out_.sprite(rect, sprites_.find("rounded"), {0, 0, 0, 0.45f}, corner);

@@ -9,6 +9,8 @@
 #include <vector>
 
 namespace nr {
+
+class Button;
 class Canvas;
 class SceneObject;
 class Slider;
@@ -22,6 +24,8 @@ class UiPainter {
 
     /// Every active widget under the canvas, in drawing order, for a screen of `screen` pixels.
     void canvas(const Canvas& canvas, Vec2 screen);
+    /// The button a pad or keyboard player has in focus, ringed when its canvas is painted (nullptr: none).
+    void setFocus(const Button* button) { focus_ = button; }
     /// GUI items drawn on a GUI screen of `guiScreen` pixels, stretched to `screen`.
     void gui(const std::vector<GuiItem>& items, Vec2 guiScreen, Vec2 screen);
     /// The window of the city map the mini-map shows (corner texture coordinates, see Batch2D::image),
@@ -42,6 +46,7 @@ class UiPainter {
     std::vector<PlacedGlyph> glyphs_;
     float map_[8] = {};
     bool hasMap_ = false;
+    const Button* focus_ = nullptr;
 };
 
 }  // namespace nr::render
