@@ -10,15 +10,26 @@ namespace nr::render {
 
 OverlayRenderer::OverlayRenderer() : painter_(font_, sprites_, batch_) {}
 
-bool OverlayRenderer::init(const std::string& fontDir, std::string& error) {
-    // The font rasterises while the pictures paint.
-    std::string fontError;
-    auto font = std::async(std::launch::async, [&] {
-        return font_.load(fontDir + "/DejaVuSans.ttf", fontDir + "/DejaVuSans-Bold.ttf", fontError);
+OverlayRenderer::~OverlayRenderer() {
+    if (prepared_.valid()) prepared_.wait();  // the thread writes into this object
+}
+
+void OverlayRenderer::prepare(const std::string& fontDir) {
+    if (prepared_.valid()) return;
+    prepared_ = std::async(std::launch::async, [this, fontDir] {
+        // The font rasterises while the pictures paint.
+        auto font = std::async(std::launch::async, [&] {
+            return font_.load(fontDir + "/DejaVuSans.ttf", fontDir + "/DejaVuSans-Bold.ttf", prepareError_);
+        });
+        sprites_.build();
+        return font.get();
     });
-    sprites_.build();
-    if (!font.get()) {
-        error = fontError;
+}
+
+bool OverlayRenderer::init(const std::string& fontDir, std::string& error) {
+    prepare(fontDir);
+    if (!prepared_.get()) {
+        error = prepareError_;
         return false;
     }
     if (!program_.build("ui", shaders::kUiVertex, shaders::kUiFragment, "", error)) return false;

@@ -10,6 +10,7 @@
 
 #include <epoxy/gl.h>
 
+#include <future>
 #include <string>
 
 namespace nr::render {
@@ -17,7 +18,11 @@ namespace nr::render {
 class OverlayRenderer {
   public:
     OverlayRenderer();
-    /// Builds the atlases and GL objects; `fontDir` holds DejaVuSans.ttf and DejaVuSans-Bold.ttf.
+    ~OverlayRenderer();
+    /// Starts drawing the atlases on another thread (no GL needed), so that they are ready by the time
+    /// init() wants them; `fontDir` holds DejaVuSans.ttf and DejaVuSans-Bold.ttf.
+    void prepare(const std::string& fontDir);
+    /// Builds the atlases (unless prepare() already has) and the GL objects.
     bool init(const std::string& fontDir, std::string& error);
     void shutdown();
 
@@ -34,6 +39,8 @@ class OverlayRenderer {
     bool picture(std::string_view name, GLuint& texture, float uv[4]) const;
 
   private:
+    std::future<bool> prepared_;  // the atlases being drawn
+    std::string prepareError_;
     FontAtlas font_;
     SpriteAtlas sprites_;
     Batch2D batch_;

@@ -1500,6 +1500,10 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 
 Renderer::~Renderer() = default;
 
+void Renderer::prepare() {
+    impl_->overlay.prepare(kFontDir);
+}
+
 bool Renderer::init(std::string& error) {
     if (impl_->ready) return true;
     if (impl_->init(error)) return true;

@@ -36,6 +36,9 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
+    /// Starts the work of init() that needs no GL context (fonts, UI pictures) on other threads; call
+    /// before opening the window to have it done by the time the context is there. Optional.
+    void prepare();
     /// Builds shaders, meshes, textures and fonts; call with a current GL 3.3 core context. False with
     /// `error` set when something cannot be built (the window then says so and runs headless).
     bool init(std::string& error);

@@ -90,8 +90,10 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
     config.fullscreen = o.fullscreen;
     Window::Failure failure;
     std::string error;
-    std::unique_ptr<Window> window = Window::open(config, failure, error);
+    std::unique_ptr<Window> window;
     Renderer renderer;
+    renderer.prepare();  // fonts and pictures draw on other threads while the window opens
+    window = Window::open(config, failure, error);
     if (window && !renderer.init(error)) {
         error = "the renderer cannot start: " + error;
         window.reset();
@@ -126,6 +128,9 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
         });
     ImGuiGuiBackend* gui = imgui.get();
     renderer.setGuiDrawnElsewhere(gui->initGl());
+    // The 3D views shrink and grow between half and full size to keep 60 frames a second on a slow
+    // (software) renderer; the overlay and the GUI stay sharp.
+    renderer.setResolutionScale(0);
     engine.gui().setBackend(std::move(imgui));
     // Before the context goes: the GL objects first, then the backend, which reads the input.
     auto closeGui = [&] {
