@@ -235,6 +235,14 @@ void runFrames(benchmark::State& state, Fn&& frame) {
 // The argument is the resolution scale of the 3D views in percent; 0 lets the renderer choose.
 void BM_RenderCity(benchmark::State& state) {
     drive().renderer().setResolutionScale(float(state.range(0)) / 100);
+    if (state.range(0) == 0) {
+        // The automatic share settles within a couple of seconds in play: measure it settled.
+        for (int i = 0; i < 150; ++i) {
+            drive().step(double(i) * kDt);
+            drive().renderer().drawFrame(drive().engine(), kWidth, kHeight);
+            glFinish();
+        }
+    }
     runFrames(state, [](Drive& d) { d.renderer().drawFrame(d.engine(), kWidth, kHeight); });
     state.counters["scale"] = drive().renderer().resolutionScale();
     drive().renderer().setResolutionScale(1);
@@ -280,8 +288,10 @@ void BM_ClearOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearOnly)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
+// A whole frame as the game runs it, with the automatic resolution share the window uses.
 void BM_GameFrame(benchmark::State& state) {
     Drive& d = drive();
+    d.renderer().setResolutionScale(0);
     d.engine().drawHook = [&d] { d.renderer().drawFrame(d.engine(), kWidth, kHeight); };
     std::vector<double> ms;
     double t = 0;
@@ -298,6 +308,8 @@ void BM_GameFrame(benchmark::State& state) {
     d.engine().drawHook = nullptr;
     state.counters["p50_ms"] = percentile(ms, 0.5);
     state.counters["p99_ms"] = percentile(ms, 0.99);
+    state.counters["scale"] = d.renderer().resolutionScale();
+    d.renderer().setResolutionScale(1);
 }
 BENCHMARK(BM_GameFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
 
