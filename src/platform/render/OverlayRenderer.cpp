@@ -95,8 +95,9 @@ void OverlayRenderer::shutdown() {
     vboBytes_ = eboBytes_ = 0;
 }
 
-bool OverlayRenderer::picture(std::string_view name, GLuint& texture, float uv[4]) const {
+bool OverlayRenderer::picture(std::string_view name, GLuint& texture, float uv[4], float& borderShare) const {
     const Sprite& s = sprites_.find(name);
+    borderShare = s.w > 0 ? s.border / float(s.w) : 0;
     texture = atlasTex_;
     uv[0] = spriteArea_[0] + spriteArea_[1] * s.u0, uv[1] = spriteArea_[2] * s.v0;
     uv[2] = spriteArea_[0] + spriteArea_[1] * s.u1, uv[3] = spriteArea_[2] * s.v1;

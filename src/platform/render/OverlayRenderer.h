@@ -34,9 +34,10 @@ class OverlayRenderer {
     /// Draws everything painted since begin() over a screen of w x h pixels; returns the draw calls.
     int draw(int w, int h, GLuint minimapTexture);
     size_t triangles() const { return batch_.triangleCount(); }
-    /// Where a UI picture lies: the atlas texture and its corners (u0, v0, u1, v1). False when the name
-    /// has no picture of its own (the stand-in's corners are given then).
-    bool picture(std::string_view name, GLuint& texture, float uv[4]) const;
+    /// Where a UI picture lies: the atlas texture, its corners (u0, v0, u1, v1) and its nine-slice border
+    /// as a share of its side (0: stretched whole). False when the name has no picture of its own (the
+    /// stand-in's are given then).
+    bool picture(std::string_view name, GLuint& texture, float uv[4], float& borderShare) const;
 
   private:
     std::future<bool> prepared_;  // the atlases being drawn

@@ -1564,9 +1564,9 @@ void Renderer::setGuiDrawnElsewhere(bool elsewhere) {
     impl_->guiElsewhere = elsewhere;
 }
 
-bool Renderer::picture(std::string_view name, unsigned& texture, float uv[4]) const {
+bool Renderer::picture(std::string_view name, unsigned& texture, float uv[4], float& borderShare) const {
     GLuint t = 0;
-    bool own = impl_->overlay.picture(name, t, uv);
+    bool own = impl_->overlay.picture(name, t, uv, borderShare);
     texture = t;
     return own;
 }

@@ -62,9 +62,10 @@ class Renderer {
     /// True when another painter (Dear ImGui in the window) draws the immediate-mode GUI: the renderer
     /// then leaves the GUI's record undrawn.
     void setGuiDrawnElsewhere(bool elsewhere);
-    /// Where a UI picture lives, for another painter: the GL texture and the picture's corners in it
-    /// (u0, v0, u1, v1). False when the name has no picture of its own (the stand-in's corners then).
-    bool picture(std::string_view name, unsigned& texture, float uv[4]) const;
+    /// Where a UI picture lives, for another painter: the GL texture, the picture's corners in it
+    /// (u0, v0, u1, v1) and its nine-slice border as a share of its side (0: stretched whole). False
+    /// when the name has no picture of its own (the stand-in's then).
+    bool picture(std::string_view name, unsigned& texture, float uv[4], float& borderShare) const;
 
     /// The benchmark baseline: the static batches of the active scene, drawn with the same shaders and
     /// lights but nothing else (no culling, shadow pass, sky, moving objects, effects or overlay).

@@ -57,16 +57,6 @@ float luma(Color c) {
     return c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
 }
 
-// The atlas' panel shapes keep their rounded corners when stretched; the other pictures stretch whole.
-// Names the atlas does not know get its rounded stand-in, which is one of the shapes.
-bool nineSliced(std::string_view name, bool own) {
-    if (name.substr(0, 3) == "ui_") name.remove_prefix(3);
-    if (!own) return !name.empty();
-    for (std::string_view s : {"rounded", "button", "panel", "frame", "bar_fill", "bar_back"})
-        if (name == s) return true;
-    return false;
-}
-constexpr float kSliceShare = 40.0f / 96.0f;  // of the picture's side: the shapes' corner border
 
 bool readFile(const std::string& path, std::vector<unsigned char>& out) {
     std::ifstream f(path, std::ios::binary);
@@ -280,16 +270,17 @@ void ImGuiGuiBackend::picture(ImDrawList& dl, std::string_view name, float x, fl
     if (!pictures_ || w <= 0 || h <= 0 || tint.a <= 0) return;
     unsigned tex = 0;
     float uv[4] = {0, 0, 0, 0};
-    const bool own = pictures_(name, tex, uv);
+    float border = 0;  // the picture's own nine-slice border, a share of its side
+    pictures_(name, tex, uv, border);
     if (!tex) return;
     const ImTextureID id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex));
     const ImU32 col = packed(tint);
-    if (corner <= 0 || !nineSliced(name, own)) {
+    if (corner <= 0 || border <= 0) {
         dl.AddImage(id, ImVec2(x, y), ImVec2(x + w, y + h), ImVec2(uv[0], uv[1]), ImVec2(uv[2], uv[3]), col);
         return;
     }
     corner = std::min({corner, w * 0.5f, h * 0.5f});
-    const float bu = (uv[2] - uv[0]) * kSliceShare, bv = (uv[3] - uv[1]) * kSliceShare;
+    const float bu = (uv[2] - uv[0]) * border, bv = (uv[3] - uv[1]) * border;
     const float xs[4] = {x, x + corner, x + w - corner, x + w};
     const float ys[4] = {y, y + corner, y + h - corner, y + h};
     const float us[4] = {uv[0], uv[0] + bu, uv[2] - bu, uv[2]};

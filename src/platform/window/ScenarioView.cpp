@@ -86,8 +86,8 @@ void ScenarioView::attach(Engine& engine) {
     // Scenarios press the GUI's buttons by caption; the view only draws the GUI, so screenshots show it.
     auto gui = std::make_unique<ImGuiGuiBackend>(
         engine.input(), engine.gui(),
-        [r = renderer_.get()](std::string_view name, unsigned& texture, float uv[4]) {
-            return r->picture(name, texture, uv);
+        [r = renderer_.get()](std::string_view name, unsigned& texture, float uv[4], float& border) {
+            return r->picture(name, texture, uv, border);
         });
     int w = 0, h = 0;
     window_->drawableSize(w, h);
