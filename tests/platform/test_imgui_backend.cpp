@@ -41,7 +41,7 @@ class ImGuiBackendTest : public EngineTest {
         EngineTest::SetUp();
         auto backend = std::make_unique<ImGuiGuiBackend>(
             engine->input(), engine->gui(), [](std::string_view, unsigned& texture, float uv[4], float& border) {
-                border = 0;
+                border = 0.4f;  // every picture a sliced panel
                 texture = 7;  // any name: a picture somewhere, never drawn without GL
                 uv[0] = uv[1] = 0, uv[2] = uv[3] = 0.5f;
                 return true;
