@@ -183,6 +183,11 @@ TEST_F(NavigatorTest, APanelTakesTheFocusAndGivesItBackWhenItCloses) {
     frames(1);
     refresh();
     EXPECT_EQ(focus(), "Exit");
+
+    // What leads on is focused before what leads away, wherever it is drawn.
+    panel({"BackBtn", "Level 1"});
+    refresh();
+    EXPECT_EQ(focus(), "Level 1");
 }
 
 TEST_F(NavigatorTest, NavigationIsLiveOnlyWhileNoDrivingControlShows) {

@@ -259,6 +259,12 @@ void UiNavigator::refresh(Engine& engine) {
         // Back to where the player was before a panel covered it; else into what just appeared.
         for (auto it = history_.rbegin(); it != history_.rend() && !focus_; ++it)
             if (offered(*it)) focus_ = *it;
+        // Of what appeared, what leads on (a level, PLAY) before what leads away (back, quit, menu).
+        auto leadsAway = [](const Button* b) {
+            return namedLike(*b, {"back", "close", "quit", "exit", "menu", "home", "no", "cancel"});
+        };
+        for (Button* b : buttons_)
+            if (!focus_ && !contains(previous_, b) && !leadsAway(b)) focus_ = b;
         for (Button* b : buttons_)
             if (!focus_ && !contains(previous_, b)) focus_ = b;
         if (!focus_) focus_ = buttons_.front();
