@@ -3,6 +3,8 @@
 
 #include "platform/Console.h"
 #include "platform/Input.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/kits/EngineSound.h"
 #include "platform/kits/FlightSystem.h"
 #include "platform/kits/VehicleController.h"
 #include "platform/physics/BoxCollider.h"
@@ -70,6 +72,32 @@ TEST_F(VehicleTest, MovesForwardUnderInputOnlyWhileDriverControlIsOn) {
     EXPECT_GT(car->up().y, 0.98f);
     runFor(10);
     EXPECT_LE(vc->forwardSpeed, vc->maxSpeed * 1.06f);
+}
+
+// The hum idles at a standstill, rises towards its top as the car speeds up and falls back when it stops.
+TEST_F(VehicleTest, EngineHumFollowsTheSpeed) {
+    SceneObject* o = scene().createObject("Engine");
+    auto* src = o->addComponent<AudioSource>();
+    src->loop = true;
+    auto* hum = o->addComponent<EngineSound>();
+    hum->vehicle = vc;
+    runFor(0.5);
+    EXPECT_NEAR(src->pitch, hum->idlePitch, 0.02f);
+    EXPECT_NEAR(src->volume, hum->idleVolume, 0.02f);
+
+    vc->driverControl = true;
+    input().hold("Vertical", 1);
+    runFor(8);
+    const float share = vc->forwardSpeed / vc->maxSpeed;
+    EXPECT_GT(share, 0.5f);
+    EXPECT_NEAR(hum->level(), share, 0.1f);
+    EXPECT_GT(src->pitch, hum->idlePitch + (hum->topPitch - hum->idlePitch) * 0.4f);
+    EXPECT_LE(src->pitch, hum->topPitch + 1e-4f);
+
+    input().release("Vertical");
+    vc->driverControl = false;
+    runFor(15);
+    EXPECT_NEAR(src->pitch, hum->idlePitch, 0.05f);
 }
 
 TEST_F(VehicleTest, RollsToAStopWhenDriverControlGoesOff) {
