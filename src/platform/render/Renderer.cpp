@@ -45,7 +45,7 @@ namespace {
 constexpr int kShadowSize = 1024;
 constexpr float kShadowRadius = 70;    // metres of the shadow map's square around the view
 constexpr float kShadowDepth = 300;    // metres of depth either side of the square's centre
-constexpr float kShadowRecentre = 22;  // the static shadows are drawn again when the view moved this far
+constexpr float kShadowRecentre = 32;  // the static shadows are drawn again when the view moved this far
 constexpr int kMapSize = 1024;         // the city map the mini-map shows a window of
 constexpr float kSmallDistance = 110;  // props beyond this are left out (a few pixels each; their lamps still glow)
 constexpr float kTinyDistance = 55;   // details of props beyond this are left out
