@@ -7,6 +7,7 @@
 #include "platform/Scene.h"
 #include "platform/physics/BulletAccess.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/ShapeTests.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
@@ -87,8 +88,12 @@ class WheelRaycaster final : public btVehicleRaycaster {
 
     static void castAt(const btCollisionObject* o, const btCollisionShape* shape, const btTransform& t,
                        const btVector3& from, const btVector3& to, Hit& best) {
-        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            slab(o, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), t, from, to, best);
+        const int type = shape->getShapeType();
+        if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE) {
+            // Exact, as the world's own ray casts (Bullet's are off by centimetres on long boxes).
+            btScalar f = 1;
+            btVector3 n(0, 1, 0);
+            if (physics::rayHitsShape(shape, t, from, to, f, n) && f < best.fraction) best = {o, f, n};
         } else if (shape->isCompound()) {
             auto* c = static_cast<const btCompoundShape*>(shape);
             for (int i = 0; i < c->getNumChildShapes(); ++i)
@@ -103,37 +108,6 @@ class WheelRaycaster final : public btVehicleRaycaster {
         }
     }
 
-    static void slab(const btCollisionObject* o, const btVector3& half, const btTransform& t,
-                     const btVector3& from, const btVector3& to, Hit& best) {
-        const btTransform inv = t.inverse();
-        const btVector3 a = inv * from, d = inv * to - a;
-        btScalar enter = 0, leave = best.fraction;
-        int axis = -1;
-        btScalar side = 0;
-        for (int i = 0; i < 3; ++i) {
-            if (std::abs(d[i]) < btScalar(1e-9)) {
-                if (a[i] < -half[i] || a[i] > half[i]) return;
-                continue;
-            }
-            btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
-            btScalar s = -1;
-            if (t0 > t1) {
-                std::swap(t0, t1);
-                s = 1;
-            }
-            if (t0 > enter) {
-                enter = t0;
-                axis = i;
-                side = s;
-            }
-            leave = std::min(leave, t1);
-            if (enter > leave) return;
-        }
-        if (axis < 0) return;  // starts inside the box: not a surface the wheel can stand on
-        btVector3 n(0, 0, 0);
-        n[axis] = side;
-        best = {o, enter, t.getBasis() * n};
-    }
 
     btCollisionWorld* world_;
     const btCollisionObject* chassis_;
