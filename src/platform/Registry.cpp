@@ -260,4 +260,22 @@ std::optional<bool> parseBool(std::string_view s) {
     return std::nullopt;
 }
 
+void remapCopiedReferences(const std::vector<std::pair<const SceneObject*, SceneObject*>>& objects,
+                           const std::vector<std::pair<const Component*, Component*>>& components) {
+    std::unordered_map<const SceneObject*, SceneObject*> objMap(objects.begin(), objects.end());
+    std::unordered_map<const Component*, Component*> compMap(components.begin(), components.end());
+    Remapper r;
+    r.object = [&objMap](SceneObject* o) -> SceneObject* {
+        auto it = objMap.find(o);
+        return it == objMap.end() ? o : it->second;
+    };
+    r.component = [&compMap](Component* c) -> Component* {
+        auto it = compMap.find(c);
+        return it == compMap.end() ? c : it->second;
+    };
+    for (auto& [src, dst] : components)
+        for (const FieldInfo* f : dst->classInfo().allFields())
+            if (f->remap) f->remap(dst, r);
+}
+
 }  // namespace nr

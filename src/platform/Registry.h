@@ -98,6 +98,11 @@ struct Remapper {
     std::function<Component*(Component*)> component;
 };
 
+/// After a tree was copied (pairs of original and copy): points every reference field of the copied
+/// components that named something inside the original at its copy; references outside stay.
+void remapCopiedReferences(const std::vector<std::pair<const SceneObject*, SceneObject*>>& objects,
+                           const std::vector<std::pair<const Component*, Component*>>& components);
+
 /// A process-wide shared field (class-level), kept across scene loads.
 struct SharedFieldInfo {
     std::string name;

@@ -152,20 +152,7 @@ SceneObject* Scene::instantiate(const SceneObject* original, SceneObject* parent
     root->worldDirty_ = true;
     root->markWorldDirty();
 
-    std::unordered_map<const SceneObject*, SceneObject*> objMap(objs.begin(), objs.end());
-    std::unordered_map<const Component*, Component*> compMap(comps.begin(), comps.end());
-    Remapper r;
-    r.object = [&objMap](SceneObject* o) -> SceneObject* {
-        auto it = objMap.find(o);
-        return it == objMap.end() ? o : it->second;
-    };
-    r.component = [&compMap](Component* c) -> Component* {
-        auto it = compMap.find(c);
-        return it == compMap.end() ? c : it->second;
-    };
-    for (auto& [src, dst] : comps)
-        for (const FieldInfo* f : dst->classInfo().allFields())
-            if (f->remap) f->remap(dst, r);
+    remapCopiedReferences(objs, comps);
     // A copy made while the tree is live joins it at once; its awake steps run now.
     std::vector<SceneObject*> sub;
     root->collectSubtree(sub);

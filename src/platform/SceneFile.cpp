@@ -281,20 +281,7 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
         std::vector<std::pair<const SceneObject*, SceneObject*>> objs;
         std::vector<std::pair<const Component*, Component*>> comps;
         SceneObject* root = copyTree(original, parent ? parent : genSelf, objs, comps);
-        std::unordered_map<const SceneObject*, SceneObject*> objMap(objs.begin(), objs.end());
-        std::unordered_map<const Component*, Component*> compMap(comps.begin(), comps.end());
-        Remapper r;
-        r.object = [&objMap](SceneObject* o) -> SceneObject* {
-            auto it = objMap.find(o);
-            return it == objMap.end() ? o : it->second;
-        };
-        r.component = [&compMap](Component* c) -> Component* {
-            auto it = compMap.find(c);
-            return it == compMap.end() ? c : it->second;
-        };
-        for (auto& [src, dst] : comps)
-            for (const FieldInfo* f : dst->classInfo().allFields())
-                if (f->remap) f->remap(dst, r);
+        remapCopiedReferences(objs, comps);
         return root;
     }
 
