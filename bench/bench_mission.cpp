@@ -10,7 +10,7 @@
 #include "platform/Registry.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
-#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 #include "platform/kits/VehicleController.h"
 #include "platform/ui/Button.h"
 #include "story/dailogs.h"

@@ -2,7 +2,7 @@
 // microseconds; a write is one durable commit and must stay well below a frame's worth of stall.
 
 #include "platform/Console.h"
-#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
-#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 
 #include <algorithm>
 

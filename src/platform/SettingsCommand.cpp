@@ -1,7 +1,7 @@
 #include "platform/SettingsCommand.h"
 
 #include "platform/Console.h"
-#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 
 #include <charconv>
 #include <filesystem>

@@ -11,7 +11,7 @@
 #include "platform/Application.h"
 #include "platform/Audio.h"
 #include "platform/Console.h"
-#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"

@@ -7,7 +7,7 @@
 #include "platform/Console.h"
 #include "platform/Registry.h"
 #include "platform/SceneManager.h"
-#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 

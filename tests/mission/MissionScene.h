@@ -10,7 +10,7 @@
 #include "mission/Vok52MyGameManager.h"
 #include "platform/Console.h"
 #include "platform/Registry.h"
-#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 #include "platform/anim/Animator.h"
 #include "platform/kits/FollowCamera.h"
 #include "platform/kits/MiniMap.h"

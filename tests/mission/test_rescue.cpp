@@ -6,7 +6,7 @@
 #include "mission/Patients_Handler.h"
 #include "platform/Console.h"
 #include "platform/Registry.h"
-#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 
 #include <limits>
 #include <map>

@@ -5,7 +5,7 @@
 #include "platform/Application.h"
 #include "platform/Console.h"
 #include "platform/DataDir.h"
-#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 #include "platform/SettingsCommand.h"
 
 #include <gtest/gtest.h>

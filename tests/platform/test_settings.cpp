@@ -1,7 +1,7 @@
 #include "TempDir.h"
 
 #include "platform/Console.h"
-#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

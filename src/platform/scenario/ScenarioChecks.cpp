@@ -8,7 +8,7 @@
 #include "platform/Registry.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
-#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 #include "platform/scenario/ScenarioError.h"
 #include "platform/scenario/ScenarioPath.h"
 #include "platform/scenario/ScenarioValues.h"

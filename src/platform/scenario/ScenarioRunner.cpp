@@ -10,7 +10,7 @@
 #include "platform/Registry.h"
 #include "platform/Scene.h"
 #include "platform/SceneManager.h"
-#include "platform/Settings.h"
+#include "platform/SettingsStore.h"
 #include "platform/scenario/ScenarioChecks.h"
 #include "platform/scenario/ScenarioError.h"
 #include "platform/scenario/ScenarioPath.h"
