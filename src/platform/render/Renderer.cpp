@@ -88,6 +88,16 @@ struct GpuBatch {
     GLsizei count;       // instances
     GLsizei indexCount;  // indices of the batch's own vertices
     size_t firstIndex;   // in the static index buffer
+    size_t firstInstance = 0;  // in Impl::staticInstances
+};
+
+// What the CPU keeps of a static instance to leave it out of a view, or the faces of a box that look
+// away: the software rasteriser shades every corner it is given, seen or not.
+struct StaticInstance {
+    Vec3 min, max;
+    uint32_t firstVertex;
+    Primitive primitive;
+    float rows[12];
 };
 
 // A static instance's corner as the GPU reads it: the mesh corner with the instance's attributes beside
@@ -186,6 +196,16 @@ struct Renderer::Impl {
     MeshRange ranges[PrimitiveMesh::kCount];
     MeshData meshes[PrimitiveMesh::kCount];  // CPU copies, for spelling out the static batches
     GLuint staticEbo = 0, staticVao = 0;
+    std::vector<StaticInstance> staticInstances;
+    // Per view: the indices of what survives culling, drawn through their own vertex array.
+    GLuint culledEbo = 0, culledVao = 0;
+    std::vector<uint32_t> culledIndices;
+    struct CulledRun {
+        const GlProgram* program;
+        size_t first, count;
+    };
+    std::vector<CulledRun> culledRuns;
+    bool cullInstances = true;
     // A run of static batches drawn with one call.
     std::vector<GLsizei> runCounts;
     std::vector<const void*> runOffsets;
@@ -285,6 +305,8 @@ struct Renderer::Impl {
     /// Adds a static batch to the run that flushStatic() draws in one call.
     void drawStatic(const GpuBatch& b);
     void flushStatic();
+    template <class Visible, class ProgramOf>
+    void drawCulled(const View& v, const Visible* vis, size_t n, ProgramOf&& programOf);
     View cameraView(const Camera& cam, int w, int h) const;
     void renderMap(float time);
     bool mapWindow(const MiniMap& m, float uv[8]) const;
@@ -297,6 +319,7 @@ struct Renderer::Impl {
 
 bool Renderer::Impl::init(std::string& error) {
     profile = std::getenv("NR_RENDER_PROFILE") != nullptr;
+    cullInstances = std::getenv("NR_NOCULL") == nullptr;
     const std::string frame = shaders::kFrameBlock;
     auto withFrame = [&](const char* src) {
         std::string s(src);
@@ -535,7 +558,10 @@ void Renderer::Impl::shutdown() {
     overlay.shutdown();
     staticBatches.clear();
     if (staticVao) glDeleteVertexArrays(1, &staticVao);
-    staticVao = 0;
+    if (culledVao) glDeleteVertexArrays(1, &culledVao);
+    if (culledEbo) glDeleteBuffers(1, &culledEbo);
+    staticVao = culledVao = culledEbo = 0;
+    staticInstances.clear();
     GLuint buffers[] = {meshVbo,    meshEbo,      frameUbo,    staticVbo,
                         staticEbo,  dynamicVbo,   billboardVbo, billboardEbo};
     glDeleteBuffers(GLsizei(std::size(buffers)), buffers);
@@ -588,11 +614,29 @@ void Renderer::Impl::syncStatic(const Scene& scene) {
         size_t firstVertex, firstIndex, indexCount;
     };
     std::vector<Span> spans;
+    staticInstances.clear();
+    std::vector<size_t> firstInstances;
     for (const InstanceBatch& b : batches) {
         const MeshData& m = meshes[int(b.primitive)];
         Span sp{verts.size(), idx.size(), 0};
+        firstInstances.push_back(staticInstances.size());
         for (const InstanceData& d : b.instances) {
             const uint32_t base = uint32_t(verts.size());
+            StaticInstance si{};
+            si.firstVertex = base;
+            si.primitive = b.primitive;
+            std::memcpy(si.rows, d.row0, sizeof(float) * 4);
+            std::memcpy(si.rows + 4, d.row1, sizeof(float) * 4);
+            std::memcpy(si.rows + 8, d.row2, sizeof(float) * 4);
+            // World bounds of the mesh's box under the instance's matrix.
+            const Vec3 he = PrimitiveMesh::halfExtents(b.primitive);
+            const Vec3 c{d.row0[3], d.row1[3], d.row2[3]};
+            Vec3 e;
+            e.x = std::fabs(d.row0[0]) * he.x + std::fabs(d.row0[1]) * he.y + std::fabs(d.row0[2]) * he.z;
+            e.y = std::fabs(d.row1[0]) * he.x + std::fabs(d.row1[1]) * he.y + std::fabs(d.row1[2]) * he.z;
+            e.z = std::fabs(d.row2[0]) * he.x + std::fabs(d.row2[1]) * he.y + std::fabs(d.row2[2]) * he.z;
+            si.min = c - e, si.max = c + e;
+            staticInstances.push_back(si);
             for (const MeshVertex& c : m.vertices) verts.push_back({c, d});
             for (uint32_t i : m.indices) idx.push_back(base + i);
         }
@@ -624,13 +668,22 @@ void Renderer::Impl::syncStatic(const Scene& scene) {
         attr(1, 3, offsetof(MeshVertex, nx));
         attr(2, 2, offsetof(MeshVertex, u));
         for (int k = 0; k < 7; ++k) attr(GLuint(3 + k), 4, sizeof(MeshVertex) + size_t(k) * 16);
+        glGenBuffers(1, &culledEbo);
+        glGenVertexArrays(1, &culledVao);
+        glBindVertexArray(culledVao);
+        glBindBuffer(GL_ARRAY_BUFFER, staticVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, culledEbo);
+        attr(0, 3, offsetof(MeshVertex, px));
+        attr(1, 3, offsetof(MeshVertex, nx));
+        attr(2, 2, offsetof(MeshVertex, u));
+        for (int k = 0; k < 7; ++k) attr(GLuint(3 + k), 4, sizeof(MeshVertex) + size_t(k) * 16);
     }
     for (size_t i = 0; i < batches.size(); ++i) {
         const InstanceBatch& b = batches[i];
         GpuBatch g{b.primitive, b.kind,    b.transparent, b.small,    b.tiny,
                    b.flat,      b.min,     b.max,         b.casters,
                    staticVao,   GLsizei(b.instances.size()), GLsizei(spans[i].indexCount),
-                   spans[i].firstIndex};
+                   spans[i].firstIndex, firstInstances[i]};
         staticBatches.push_back(g);
     }
     glBindVertexArray(0);
@@ -1015,12 +1068,19 @@ void Renderer::Impl::drawBatches(const View& v, bool transparent) {
         if (flat(a.b) && a.b->max.y != b.b->max.y) return a.b->max.y > b.b->max.y;
         return a.d < b.d;
     });
+    auto programOf = [&](const Visible& x) {
+        int k = int(x.b->kind);
+        return transparent                    ? &world[k][1]
+               : x.d > kFarDistance && !v.map ? &far[k]
+                                              : &world[k][0];
+    };
+    if (!transparent && !v.map && cullInstances) {
+        drawCulled(v, vis.data(), vis.size(), programOf);
+        return;
+    }
     const GlProgram* current = nullptr;
     for (const Visible& x : vis) {
-        int k = int(x.b->kind);
-        const GlProgram* p = transparent                    ? &world[k][1]
-                             : x.d > kFarDistance && !v.map ? &far[k]
-                                                            : &world[k][0];
+        const GlProgram* p = programOf(x);
         if (p != current) {
             flushStatic();
             p->use();
@@ -1029,6 +1089,63 @@ void Renderer::Impl::drawBatches(const View& v, bool transparent) {
         drawStatic(*x.b);
     }
     flushStatic();
+}
+
+template <class Visible, class ProgramOf>
+void Renderer::Impl::drawCulled(const View& v, const Visible* vis, size_t n, ProgramOf&& programOf) {
+    // Whole batches passed; here each instance is tested, and of a box only the faces that look at the
+    // eye are kept. The indices of what is left go up once for the view.
+    culledIndices.clear();
+    culledRuns.clear();
+    const MeshData& boxMesh = meshes[int(Primitive::Box)];
+    for (size_t i = 0; i < n; ++i) {
+        const GpuBatch& b = *vis[i].b;
+        const GlProgram* p = programOf(vis[i]);
+        if (culledRuns.empty() || culledRuns.back().program != p)
+            culledRuns.push_back({p, culledIndices.size(), 0});
+        const float reach = b.tiny ? std::min(v.farDist, kTinyDistance)
+                            : b.small ? std::min(v.farDist, kSmallDistance)
+                                      : v.farDist;
+        const StaticInstance* first = staticInstances.data() + b.firstInstance;
+        for (const StaticInstance* si = first; si != first + b.count; ++si) {
+            if (boxDistance(v.pos, si->min, si->max) > reach || !v.frustum.intersectsBox(si->min, si->max))
+                continue;
+            if (si->primitive != Primitive::Box) {
+                for (uint32_t k : meshes[int(si->primitive)].indices) culledIndices.push_back(si->firstVertex + k);
+                stats.instances += 1;
+                continue;
+            }
+            const float* r = si->rows;
+            const Vec3 c0{r[0], r[4], r[8]}, c1{r[1], r[5], r[9]}, c2{r[2], r[6], r[10]};
+            const Vec3 t{r[3], r[7], r[11]};
+            const float flip = dot(c0, cross(c1, c2)) < 0 ? -1.0f : 1.0f;
+            const Vec3 cof[3] = {cross(c1, c2) * flip, cross(c2, c0) * flip, cross(c0, c1) * flip};
+            const Vec3 axis[3] = {c0, c1, c2};
+            // Faces in the mesh's order: +x, -x, +y, -y, +z, -z; each four corners and six indices.
+            for (int f = 0; f < 6; ++f) {
+                const int a = f / 2;
+                const float sgn = (f & 1) ? -1.0f : 1.0f;
+                const Vec3 centre = t + axis[a] * (0.5f * sgn);
+                if (dot(v.pos - centre, cof[a] * sgn) <= 0) continue;
+                for (int k = 0; k < 6; ++k)
+                    culledIndices.push_back(si->firstVertex + boxMesh.indices[size_t(f * 6 + k)]);
+            }
+            stats.instances += 1;
+        }
+        culledRuns.back().count = culledIndices.size() - culledRuns.back().first;
+    }
+    if (culledIndices.empty()) return;
+    glBindVertexArray(culledVao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(culledIndices.size() * sizeof(uint32_t)),
+                 culledIndices.data(), GL_STREAM_DRAW);
+    for (const CulledRun& run : culledRuns) {
+        if (run.count == 0) continue;
+        run.program->use();
+        glDrawElements(GL_TRIANGLES, GLsizei(run.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(run.first * sizeof(uint32_t)));
+        ++stats.drawCalls;
+        stats.triangles += int(run.count / 3);
+    }
 }
 
 void Renderer::Impl::drawDynamic(const View&) {
