@@ -132,6 +132,14 @@ TEST_F(SceneManagerTest, LoadSceneChangesAtTheEndOfTheFrame) {
     ASSERT_TRUE(scenes().loadScene(0));
     frames(1);
     EXPECT_EQ(scenes().activeSceneName(), "Alpha");
+
+    // The same scene loaded again is a new scene, whatever memory it lands in: caches keyed on the
+    // scene (the renderer's) must see the change.
+    const uint64_t before = scene().serial();
+    ASSERT_TRUE(scenes().loadScene("Alpha"));
+    frames(1);
+    EXPECT_NE(scene().serial(), before);
+    EXPECT_NE(scene().serial(), 0u);
 }
 
 TEST_F(SceneManagerTest, BrokenSceneFileKeepsTheCurrentScene) {
