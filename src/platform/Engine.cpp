@@ -32,7 +32,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
         settings_ = std::make_unique<SettingsStore>(options_.dataDir);
     }
     analytics_ = std::make_unique<Analytics>(options_.dataDir);
-    advert_ = options_.contentDir.empty() ? std::make_unique<Advert>() : std::make_unique<Advert>(options_.contentDir);
+    advert_ = options_.contentDir.empty() ? std::make_unique<Advert>()
+                                          : std::make_unique<Advert>(options_.contentDir);
     application_ = std::make_unique<Application>();
     input_ = std::make_unique<Input>();
     gui_ = std::make_unique<Gui>();
@@ -56,17 +57,33 @@ Engine::~Engine() {
     current_ = previous_;
 }
 
+Scene& Engine::scene() {
+    return *scene_;
+}
+SettingsStore& Engine::settings() {
+    return *settings_;
+}
+Analytics& Engine::analytics() {
+    return *analytics_;
+}
+Advert& Engine::advert() {
+    return *advert_;
+}
+Application& Engine::application() {
+    return *application_;
+}
+Input& Engine::input() {
+    return *input_;
+}
+Gui& Engine::gui() {
+    return *gui_;
+}
+Audio& Engine::audio() {
+    return *audio_;
+}
 
-Scene& Engine::scene() { return *scene_; }
-SettingsStore& Engine::settings() { return *settings_; }
-Analytics& Engine::analytics() { return *analytics_; }
-Advert& Engine::advert() { return *advert_; }
-Application& Engine::application() { return *application_; }
-Input& Engine::input() { return *input_; }
-Gui& Engine::gui() { return *gui_; }
-Audio& Engine::audio() { return *audio_; }
-
-void Engine::setServices(std::unique_ptr<SettingsStore> s, std::unique_ptr<Analytics> a, std::unique_ptr<Advert> ad) {
+void Engine::setServices(std::unique_ptr<SettingsStore> s, std::unique_ptr<Analytics> a,
+                         std::unique_ptr<Advert> ad) {
     if (s) settings_ = std::move(s);
     if (a) analytics_ = std::move(a);
     if (ad) advert_ = std::move(ad);
@@ -76,12 +93,14 @@ void Engine::replaceActiveScene(std::unique_ptr<Scene> next) {
     // Objects of the old scene may be destroyed this frame or already: drop what is queued for them.
     Scene* old = scene_.get();
     auto inOld = [old](SceneObject* o) { return o->scene() == old; };
-    destroyObjects_.erase(std::remove_if(destroyObjects_.begin(), destroyObjects_.end(), inOld), destroyObjects_.end());
+    destroyObjects_.erase(std::remove_if(destroyObjects_.begin(), destroyObjects_.end(), inOld),
+                          destroyObjects_.end());
     destroyComponents_.erase(std::remove_if(destroyComponents_.begin(), destroyComponents_.end(),
                                             [&](Component* c) { return inOld(c->object()); }),
                              destroyComponents_.end());
-    starts_.erase(std::remove_if(starts_.begin(), starts_.end(), [&](Component* c) { return inOld(c->object()); }),
-                  starts_.end());
+    starts_.erase(
+        std::remove_if(starts_.begin(), starts_.end(), [&](Component* c) { return inOld(c->object()); }),
+        starts_.end());
     // Teardown first: its disable and destroy steps may still schedule calls, which must be forgotten too.
     old->teardown();
     scheduler_.forgetScene(*old);
@@ -97,8 +116,10 @@ void Engine::keepAcrossLoads(SceneObject* root) {
 
 void Engine::destroyLater(SceneObject* obj, float delay) {
     if (obj->destroyed()) return;
-    if (delay > 0) scheduler_.scheduleDestroy(obj, true, delay);
-    else destroyObjects_.push_back(obj);
+    if (delay > 0)
+        scheduler_.scheduleDestroy(obj, true, delay);
+    else
+        destroyObjects_.push_back(obj);
 }
 
 void Engine::destroyLater(Component* c, float delay) {
@@ -160,8 +181,10 @@ void Engine::destroyNow(Component* c) {
 
 void Engine::flushDestroys() {
     for (auto& d : scheduler_.takeDueDestroys()) {
-        if (d.isObject) destroyObjects_.push_back(static_cast<SceneObject*>(d.what));
-        else destroyComponents_.push_back(static_cast<Component*>(d.what));
+        if (d.isObject)
+            destroyObjects_.push_back(static_cast<SceneObject*>(d.what));
+        else
+            destroyComponents_.push_back(static_cast<Component*>(d.what));
     }
     // Destroy steps may queue more destroys: loop until nothing is left, within reason.
     for (int round = 0; round < 16 && (!destroyObjects_.empty() || !destroyComponents_.empty()); ++round) {
@@ -210,10 +233,18 @@ void Engine::runPhase(Scene& s, int phase) {
     auto& list = s.phaseList(phase);
     if (list.empty()) return;
     switch (phase) {
-        case kUpdate: runList<&Component::update>(list); break;
-        case kLate: runList<&Component::lateUpdate>(list); break;
-        case kFixed: runList<&Component::fixedUpdate>(list); break;
-        case kGui: runList<&Component::onGUI>(list); break;
+        case kUpdate:
+            runList<&Component::update>(list);
+            break;
+        case kLate:
+            runList<&Component::lateUpdate>(list);
+            break;
+        case kFixed:
+            runList<&Component::fixedUpdate>(list);
+            break;
+        case kGui:
+            runList<&Component::onGUI>(list);
+            break;
     }
 }
 

@@ -61,7 +61,8 @@ Quat slerp(Quat a, Quat b, float t) {
         d = -d;
     }
     if (d > 0.9995f) {
-        return Quat{lerpf(a.x, b.x, t), lerpf(a.y, b.y, t), lerpf(a.z, b.z, t), lerpf(a.w, b.w, t)}.normalized();
+        return Quat{lerpf(a.x, b.x, t), lerpf(a.y, b.y, t), lerpf(a.z, b.z, t), lerpf(a.w, b.w, t)}
+            .normalized();
     }
     float th = std::acos(d), s = std::sin(th);
     float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
@@ -106,6 +107,29 @@ Mat4 operator*(const Mat4& a, const Mat4& b) {
             r.m[c * 4 + rr] = v;
         }
     return r;
+}
+
+Mat4 Mat4::perspective(float fovYDeg, float aspect, float n, float f) {
+    Mat4 m;
+    float t = 1 / std::tan(fovYDeg * 0.5f * kDeg2Rad);
+    m.m[0] = t / aspect;
+    m.m[5] = t;
+    m.m[10] = -(f + n) / (f - n);
+    m.m[11] = -1;
+    m.m[14] = -2 * f * n / (f - n);
+    m.m[15] = 0;
+    return m;
+}
+
+Mat4 Mat4::orthographic(float l, float r, float b, float t, float n, float f) {
+    Mat4 m;
+    m.m[0] = 2 / (r - l);
+    m.m[5] = 2 / (t - b);
+    m.m[10] = -2 / (f - n);
+    m.m[12] = -(r + l) / (r - l);
+    m.m[13] = -(t + b) / (t - b);
+    m.m[14] = -(f + n) / (f - n);
+    return m;
 }
 
 }  // namespace nr

@@ -109,7 +109,9 @@ bool ClassInfo::derivesFrom(const ClassInfo& other) const {
     return false;
 }
 
-const ClassInfo* OpInfo::argClass() const { return arg == ArgKind::Component ? Registry::get().find(argType) : nullptr; }
+const ClassInfo* OpInfo::argClass() const {
+    return arg == ArgKind::Component ? Registry::get().find(argType) : nullptr;
+}
 
 std::string OpArg::describe() const {
     struct V {
@@ -119,7 +121,9 @@ std::string OpArg::describe() const {
         std::string operator()(bool b) const { return b ? "true" : "false"; }
         std::string operator()(const std::string& s) const { return "\"" + s + "\""; }
         std::string operator()(SceneObject* o) const { return o ? o->path() : "null"; }
-        std::string operator()(Component* c) const { return c ? c->className() + " on " + c->object()->path() : "null"; }
+        std::string operator()(Component* c) const {
+            return c ? c->className() + " on " + c->object()->path() : "null";
+        }
     };
     return std::visit(V{}, v);
 }
@@ -127,12 +131,20 @@ std::string OpArg::describe() const {
 // --- field loading -------------------------------------------------------------------------------
 
 namespace {
-const char* typeName(const json& j) { return j.type_name(); }
+const char* typeName(const json& j) {
+    return j.type_name();
+}
 }  // namespace
 
-bool jsonIsArray(const json& j) { return j.is_array(); }
-size_t jsonSize(const json& j) { return j.size(); }
-const json& jsonAt(const json& j, size_t i) { return j.at(i); }
+bool jsonIsArray(const json& j) {
+    return j.is_array();
+}
+size_t jsonSize(const json& j) {
+    return j.size();
+}
+const json& jsonAt(const json& j, size_t i) {
+    return j.at(i);
+}
 
 std::optional<int> jsonInt(const json& j) {
     // Range first: a wider value would wrap, and a double past int's range cannot even be converted.
@@ -178,7 +190,8 @@ void loadFloats(float* out, size_t n, const json& j, LoadContext& ctx, const cha
     if (!j.is_array() || j.size() != n)
         ctx.fail(fmt::format("expected {} as a list of {} numbers, found {}", what, n, j.dump()));
     for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) ctx.fail(fmt::format("expected {} as a list of {} numbers, found {}", what, n, j.dump()));
+        if (!j[i].is_number())
+            ctx.fail(fmt::format("expected {} as a list of {} numbers, found {}", what, n, j.dump()));
         out[i] = j[i].get<float>();
     }
 }
@@ -203,8 +216,8 @@ void fieldLoadColor(Color& v, const json& j, LoadContext& ctx) {
             unsigned long x = std::strtoul(s.c_str() + 1, nullptr, 16);
             bool alpha = s.size() == 9;
             if (!alpha) x = (x << 8) | 0xFF;
-            v = {float((x >> 24) & 0xFF) / 255.0f, float((x >> 16) & 0xFF) / 255.0f, float((x >> 8) & 0xFF) / 255.0f,
-                 float(x & 0xFF) / 255.0f};
+            v = {float((x >> 24) & 0xFF) / 255.0f, float((x >> 16) & 0xFF) / 255.0f,
+                 float((x >> 8) & 0xFF) / 255.0f, float(x & 0xFF) / 255.0f};
             return;
         }
         ctx.fail(fmt::format("expected a colour \"#RRGGBB\" or [r, g, b, a], found {}", j.dump()));
@@ -224,7 +237,8 @@ void fieldLoadObject(SceneObject*& v, const json& j, LoadContext& ctx) {
     ctx.objectRef(j, [&v](SceneObject* o) { v = o; });
 }
 
-void fieldLoadComponent(const ClassInfo& cls, std::function<void(Component*)> set, const json& j, LoadContext& ctx) {
+void fieldLoadComponent(const ClassInfo& cls, std::function<void(Component*)> set, const json& j,
+                        LoadContext& ctx) {
     set(nullptr);
     if (j.is_null()) return;
     ctx.componentRef(j, cls, std::move(set));

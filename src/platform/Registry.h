@@ -56,7 +56,7 @@ struct OpInfo {
 
 /// Scene-file loading services that field loaders need: references resolve after the whole file is read.
 class LoadContext {
-public:
+  public:
     virtual ~LoadContext() = default;
     /// Refuses the file with a message naming the current object and field.
     [[noreturn]] virtual void fail(const std::string& message) = 0;
@@ -119,7 +119,7 @@ enum PhaseBit : uint8_t {
 };
 
 class ClassInfo {
-public:
+  public:
     std::string name;
     std::type_index type = typeid(void);
     std::type_index baseType = typeid(void);
@@ -143,7 +143,7 @@ public:
 };
 
 class Registry {
-public:
+  public:
     /// The registry, built on first use from every class registration of the program.
     static Registry& get();
 
@@ -162,7 +162,7 @@ public:
     using Builder = void (*)(ClassInfo&);
     static bool enqueue(Builder b);
 
-private:
+  private:
     Registry();
     [[noreturn]] static void missing(const char* type);
     std::vector<std::unique_ptr<ClassInfo>> classes_;
@@ -241,7 +241,9 @@ template <>
 struct FieldTraits<Vec2> {
     static constexpr FieldKind kind = FieldKind::Vec2;
     static void load(Vec2& v, const nlohmann::json& j, LoadContext& c) { fieldLoadVec2(v, j, c); }
-    static std::optional<std::string> text(const Vec2& v) { return formatFloat(v.x) + " " + formatFloat(v.y); }
+    static std::optional<std::string> text(const Vec2& v) {
+        return formatFloat(v.x) + " " + formatFloat(v.y);
+    }
     static bool setText(Vec2&, std::string_view) { return false; }
 };
 template <>
@@ -277,7 +279,8 @@ template <class U>
 struct FieldTraits<U*, std::enable_if_t<std::is_base_of_v<Component, U>>> {
     static constexpr FieldKind kind = FieldKind::ComponentRef;
     static void load(U*& v, const nlohmann::json& j, LoadContext& c) {
-        fieldLoadComponent(Registry::get().of<U>(), [&v](Component* x) { v = static_cast<U*>(x); }, j, c);
+        fieldLoadComponent(
+            Registry::get().of<U>(), [&v](Component* x) { v = static_cast<U*>(x); }, j, c);
     }
     static std::optional<std::string> text(U* const& v) {
         return v && !v->destroyed() ? v->object()->name() : std::string("null");
@@ -288,17 +291,23 @@ struct FieldTraits<U*, std::enable_if_t<std::is_base_of_v<Component, U>>> {
 };
 
 template <class T>
-concept HasObjectTrait = requires(const T& v) { FieldTraits<T>::object(v); };
+concept HasObjectTrait = requires(const T& v) {
+    FieldTraits<T>::object(v);
+};
 template <class T>
-concept HasRemapTrait = requires(T& v, const Remapper& r) { FieldTraits<T>::remap(v, r); };
+concept HasRemapTrait = requires(T& v, const Remapper& r) {
+    FieldTraits<T>::remap(v, r);
+};
 template <class T>
-concept HasTypeTrait = requires { FieldTraits<T>::kind; };
+concept HasTypeTrait = requires {
+    FieldTraits<T>::kind;
+};
 
 // ---------------------------------------------------------------------------------------------------
 
 template <class T>
 class ClassBuilder {
-public:
+  public:
     explicit ClassBuilder(ClassInfo& ci) : ci_(ci) {}
 
     /// Execution order within every phase (lower first; default 0).
@@ -371,12 +380,16 @@ public:
                 Tr::load(static_cast<T*>(c)->*member, j, ctx);
             };
             f.size = [](const Component*) { return -1; };
-            f.text = [member](const Component* c, int) { return Tr::text(static_cast<const T*>(c)->*member); };
+            f.text = [member](const Component* c, int) {
+                return Tr::text(static_cast<const T*>(c)->*member);
+            };
             f.setText = [member](Component* c, int, std::string_view s) {
                 return Tr::setText(static_cast<T*>(c)->*member, s);
             };
             if constexpr (HasRemapTrait<M>) {
-                f.remap = [member](Component* c, const Remapper& r) { Tr::remap(static_cast<T*>(c)->*member, r); };
+                f.remap = [member](Component* c, const Remapper& r) {
+                    Tr::remap(static_cast<T*>(c)->*member, r);
+                };
             }
             if constexpr (HasObjectTrait<M>) {
                 f.object = [member](const Component* c, int) -> SceneObject* {
@@ -450,14 +463,20 @@ public:
 
     template <class D>
     static void setArgKind(OpInfo& o) {
-        if constexpr (std::is_same_v<D, int>) o.arg = ArgKind::Int;
-        else if constexpr (std::is_same_v<D, float>) o.arg = ArgKind::Float;
-        else if constexpr (std::is_same_v<D, bool>) o.arg = ArgKind::Bool;
-        else if constexpr (std::is_same_v<D, std::string>) o.arg = ArgKind::Text;
-        else if constexpr (std::is_same_v<D, SceneObject*>) o.arg = ArgKind::Object;
+        if constexpr (std::is_same_v<D, int>)
+            o.arg = ArgKind::Int;
+        else if constexpr (std::is_same_v<D, float>)
+            o.arg = ArgKind::Float;
+        else if constexpr (std::is_same_v<D, bool>)
+            o.arg = ArgKind::Bool;
+        else if constexpr (std::is_same_v<D, std::string>)
+            o.arg = ArgKind::Text;
+        else if constexpr (std::is_same_v<D, SceneObject*>)
+            o.arg = ArgKind::Object;
         else {
-            static_assert(std::is_pointer_v<D> && std::is_base_of_v<Component, std::remove_pointer_t<D>>,
-                          "operation argument must be int, float, bool, std::string, SceneObject* or a component");
+            static_assert(
+                std::is_pointer_v<D> && std::is_base_of_v<Component, std::remove_pointer_t<D>>,
+                "operation argument must be int, float, bool, std::string, SceneObject* or a component");
             o.arg = ArgKind::Component;
             o.argType = typeid(std::remove_pointer_t<D>);
         }
@@ -483,7 +502,7 @@ public:
         }
     }
 
-private:
+  private:
     ClassInfo& ci_;
 };
 
@@ -514,7 +533,7 @@ T* SceneObject::addComponent() {
 
 }  // namespace nr
 
-#define NR_REGISTER(T, builder)                                                                  \
-    static void nrRegister_##T(::nr::ClassBuilder<T>& builder);                                  \
+#define NR_REGISTER(T, builder)                                                                        \
+    static void nrRegister_##T(::nr::ClassBuilder<T>& builder);                                        \
     [[maybe_unused]] static const bool nrRegistered_##T = ::nr::registerClass<T>(#T, &nrRegister_##T); \
     static void nrRegister_##T(::nr::ClassBuilder<T>& builder)

@@ -25,13 +25,15 @@ namespace nr {
 enum class WaitKind : uint8_t { None, GameSeconds, NextFrame, RealSeconds, Until };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double seconds = 0;
         std::function<bool()> until;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -55,7 +57,7 @@ public:
     /// Hands the coroutine frame over to the engine's scheduler.
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     void reset() {
         if (h_) h_.destroy();
         h_ = {};
@@ -90,17 +92,22 @@ struct WaitFor {
 static_assert(std::is_trivially_destructible_v<WaitFor>);
 
 /// Waits `seconds` of game time; 0 resumes on the next frame.
-inline WaitFor wait(double seconds) { return {WaitKind::GameSeconds, seconds, nullptr}; }
+inline WaitFor wait(double seconds) {
+    return {WaitKind::GameSeconds, seconds, nullptr};
+}
 /// Waits one frame.
-inline WaitFor nextFrame() { return {WaitKind::NextFrame, 0, nullptr}; }
+inline WaitFor nextFrame() {
+    return {WaitKind::NextFrame, 0, nullptr};
+}
 /// Waits `seconds` of unscaled time (runs on while the game is paused).
-inline WaitFor waitRealtime(double seconds) { return {WaitKind::RealSeconds, seconds, nullptr}; }
+inline WaitFor waitRealtime(double seconds) {
+    return {WaitKind::RealSeconds, seconds, nullptr};
+}
 /// Waits until `cond` holds; tested once per frame. `cond` must be a named object (a local of the
 /// routine, say): a temporary condition would be destroyed twice if the routine ended while waiting (see
 /// WaitFor), releasing what it holds twice.
 template <class Condition>
-    requires std::is_lvalue_reference_v<Condition>
-WaitFor waitUntil(Condition&& cond) {
+requires std::is_lvalue_reference_v<Condition> WaitFor waitUntil(Condition&& cond) {
     return {WaitKind::Until, 0, new std::function<bool()>(cond)};
 }
 

@@ -38,7 +38,9 @@ uint64_t Scene::nextSequence() {
     return ++counter;
 }
 
-void Scene::setPhysics(std::unique_ptr<PhysicsWorld> p) { physics_ = std::move(p); }
+void Scene::setPhysics(std::unique_ptr<PhysicsWorld> p) {
+    physics_ = std::move(p);
+}
 
 SceneObject* Scene::makeObject(std::string name, SceneObject* parent, bool live) {
     auto o = std::make_unique<SceneObject>(this, std::move(name));
@@ -47,8 +49,10 @@ SceneObject* Scene::makeObject(std::string name, SceneObject* parent, bool live)
     raw->live_ = live;
     objects_.push_back(std::move(o));
     raw->parent_ = parent;
-    if (parent) parent->children_.push_back(raw);
-    else if (live) roots_.push_back(raw);
+    if (parent)
+        parent->children_.push_back(raw);
+    else if (live)
+        roots_.push_back(raw);
     return raw;
 }
 
@@ -148,7 +152,8 @@ SceneObject* Scene::instantiate(const SceneObject* original, SceneObject* parent
         root->localRotation_ = original->rotation();
     }
     if (position) root->localPosition_ = parent ? parent->inverseTransformPoint(*position) : *position;
-    if (rotation) root->localRotation_ = parent ? (parent->rotation().inverse() * *rotation).normalized() : *rotation;
+    if (rotation)
+        root->localRotation_ = parent ? (parent->rotation().inverse() * *rotation).normalized() : *rotation;
     root->worldDirty_ = true;
     root->markWorldDirty();
 

@@ -17,7 +17,7 @@ class Engine;
 class PhysicsWorld;
 
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -61,8 +61,8 @@ public:
 
     /// Deep copy of an object tree (from this scene, a template or another scene) into this scene.
     /// References inside the copied tree point at the copies. The copy is live at once.
-    SceneObject* instantiate(const SceneObject* original, SceneObject* parent = nullptr, const Vec3* position = nullptr,
-                             const Quat* rotation = nullptr);
+    SceneObject* instantiate(const SceneObject* original, SceneObject* parent = nullptr,
+                             const Vec3* position = nullptr, const Quat* rotation = nullptr);
 
     PhysicsWorld* physics() const { return physics_.get(); }
     void setPhysics(std::unique_ptr<PhysicsWorld> p);
@@ -84,10 +84,11 @@ public:
     void attachRoot(SceneObject* o);
     uint64_t nextSequence();
 
-private:
+  private:
     friend class SceneObject;
     SceneObject* makeObject(std::string name, SceneObject* parent, bool live);
-    SceneObject* copyTree(const SceneObject* src, SceneObject* parent, std::vector<std::pair<const SceneObject*, SceneObject*>>& objs,
+    SceneObject* copyTree(const SceneObject* src, SceneObject* parent,
+                          std::vector<std::pair<const SceneObject*, SceneObject*>>& objs,
                           std::vector<std::pair<const Component*, Component*>>& comps);
 
     Engine& engine_;

@@ -606,8 +606,10 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
                 fail(fmt::format("unknown key \"{}\"", k));
             }
         }
-        if (auto* g = dynamic_cast<Generator*>(comp)) generators.push_back({g, curFile});
-        else validations.push_back({comp, curFile});
+        if (auto* g = dynamic_cast<Generator*>(comp))
+            generators.push_back({g, curFile});
+        else
+            validations.push_back({comp, curFile});
         curClass = {};
         curOwner = nullptr;
     }

@@ -40,9 +40,10 @@ class ImGuiBackendTest : public EngineTest {
     void SetUp() override {
         EngineTest::SetUp();
         auto backend = std::make_unique<ImGuiGuiBackend>(
-            engine->input(), engine->gui(), [](std::string_view, unsigned& texture, float uv[4], float& border) {
+            engine->input(), engine->gui(),
+            [](std::string_view, unsigned& texture, float uv[4], float& border) {
                 border = 0.4f;  // every picture a sliced panel
-                texture = 7;  // any name: a picture somewhere, never drawn without GL
+                texture = 7;    // any name: a picture somewhere, never drawn without GL
                 uv[0] = uv[1] = 0, uv[2] = uv[3] = 0.5f;
                 return true;
             });

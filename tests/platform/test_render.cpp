@@ -76,7 +76,7 @@ TEST(RenderMath, TheViewKeepsRightOnTheRightAndLooksDownMinusZ) {
     EXPECT_NEAR(ahead.z, -10, 1e-4);
     Vec3 right = v.transformPoint(look * Vec3::right());
     EXPECT_NEAR(right.x, 1, 1e-4);
-    Mat4 p = perspective(60, 16.0f / 9, 0.3f, 100);
+    Mat4 p = Mat4::perspective(60, 16.0f / 9, 0.3f, 100);
     Mat4 vp = p * v;
     Mat4 round = inverse(vp) * vp;
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(round.m[i], i % 5 == 0 ? 1 : 0, 1e-3);

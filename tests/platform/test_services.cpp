@@ -5,8 +5,8 @@
 #include "platform/Application.h"
 #include "platform/Console.h"
 #include "platform/DataDir.h"
-#include "platform/SettingsStore.h"
 #include "platform/SettingsCommand.h"
+#include "platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

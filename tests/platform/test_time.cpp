@@ -60,7 +60,7 @@ NR_REGISTER(Timed, c) {
 namespace nr::test {
 
 class TimeTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         obj = scene().createObject("Timer");
@@ -233,7 +233,8 @@ TEST_F(TimeTest, FixedStepsFollowScaledTimeAndAreBounded) {
     t->fixedSteps = 0;
     engine->frame(5.0);  // a long hitch: the world slows down rather than spiralling
     EXPECT_EQ(t->fixedSteps, Time::kMaxFixedStepsPerFrame);
-    EXPECT_EQ(engine->time().fixedUs(), engine->time().gameUs() - engine->time().gameUs() % Time::kFixedStepUs);
+    EXPECT_EQ(engine->time().fixedUs(),
+              engine->time().gameUs() - engine->time().gameUs() % Time::kFixedStepUs);
 }
 
 }  // namespace nr::test

@@ -89,7 +89,8 @@ class WheelRaycaster final : public btVehicleRaycaster {
     static void castAt(const btCollisionObject* o, const btCollisionShape* shape, const btTransform& t,
                        const btVector3& from, const btVector3& to, Hit& best) {
         const int type = shape->getShapeType();
-        if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE) {
+        if (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE ||
+            type == CAPSULE_SHAPE_PROXYTYPE) {
             // Exact, as the world's own ray casts (Bullet's are off by centimetres on long boxes).
             btScalar f = 1;
             btVector3 n(0, 1, 0);
@@ -107,7 +108,6 @@ class WheelRaycaster final : public btVehicleRaycaster {
                 best = {o, cb.m_closestHitFraction, cb.m_hitNormalWorld.normalized()};
         }
     }
-
 
     btCollisionWorld* world_;
     const btCollisionObject* chassis_;

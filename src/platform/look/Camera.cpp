@@ -34,24 +34,12 @@ Camera* Camera::drawing(const Scene& scene) {
 }
 
 Mat4 Camera::projection(float aspect) const {
-    Mat4 m;
-    float n = nearClipPlane, f = farClipPlane;
+    const float n = nearClipPlane, f = farClipPlane;
     if (orthographic) {
-        float h = orthographicSize, w = h * aspect;
-        m.m[0] = 1 / w;
-        m.m[5] = 1 / h;
-        m.m[10] = -2 / (f - n);
-        m.m[14] = -(f + n) / (f - n);
-        return m;
+        const float h = orthographicSize, w = h * aspect;
+        return Mat4::orthographic(-w, w, -h, h, n, f);
     }
-    float t = 1 / std::tan(fieldOfView * 0.5f * kDeg2Rad);
-    m.m[0] = t / aspect;
-    m.m[5] = t;
-    m.m[10] = -(f + n) / (f - n);
-    m.m[11] = -1;
-    m.m[14] = -2 * f * n / (f - n);
-    m.m[15] = 0;
-    return m;
+    return Mat4::perspective(fieldOfView, aspect, n, f);
 }
 
 Mat4 Camera::view() const {

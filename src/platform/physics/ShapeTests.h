@@ -1,7 +1,7 @@
 #pragma once
-// Exact tests against the world's shapes (for the physics module and the vehicle's wheel rays). Trigger volumes and sphere
-// queries need a yes or no, not contact points; ray casts need the surface to the millimetre, which
-// Bullet's iterative casts miss against long boxes.
+// Exact tests against the world's shapes (for the physics module and the vehicle's wheel rays). Trigger
+// volumes and sphere queries need a yes or no, not contact points; ray casts need the surface to the
+// millimetre, which Bullet's iterative casts miss against long boxes.
 
 #include <LinearMath/btScalar.h>
 

@@ -49,7 +49,8 @@ class OverlayRenderer {
     GlProgram program_;
     GLint screenLoc_ = -1;
     GLuint atlasTex_ = 0;
-    float spriteArea_[3] = {0, 1, 1};  // u offset, u scale, v scale of the pictures in the atlas  // pictures on the left half, text on the right: one texture read per pixel
+    float spriteArea_[3] = {0, 1, 1};  // u offset, u scale, v scale of the pictures in the atlas  // pictures
+                                       // on the left half, text on the right: one texture read per pixel
     GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
     size_t vboBytes_ = 0, eboBytes_ = 0;
 };

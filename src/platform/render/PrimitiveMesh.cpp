@@ -7,7 +7,7 @@ namespace nr::render {
 namespace {
 
 constexpr int kSegments = 8;  // around cylinders, spheres and capsules: a low-poly toy city, cheap to draw
-constexpr int kRings = 6;      // from pole to pole of a sphere
+constexpr int kRings = 6;     // from pole to pole of a sphere
 
 void quad(MeshData& m, Vec3 centre, Vec3 right, Vec3 up, Vec3 normal) {
     auto base = uint32_t(m.vertices.size());

@@ -16,29 +16,6 @@ Mat4 viewMatrix(Vec3 position, Quat rotation) {
     return m;
 }
 
-Mat4 perspective(float fovYDeg, float aspect, float n, float f) {
-    Mat4 m;
-    float t = 1 / std::tan(fovYDeg * 0.5f * kDeg2Rad);
-    m.m[0] = t / aspect;
-    m.m[5] = t;
-    m.m[10] = -(f + n) / (f - n);
-    m.m[11] = -1;
-    m.m[14] = -2 * f * n / (f - n);
-    m.m[15] = 0;
-    return m;
-}
-
-Mat4 orthographic(float l, float r, float b, float t, float n, float f) {
-    Mat4 m;
-    m.m[0] = 2 / (r - l);
-    m.m[5] = 2 / (t - b);
-    m.m[10] = -2 / (f - n);
-    m.m[12] = -(r + l) / (r - l);
-    m.m[13] = -(t + b) / (t - b);
-    m.m[14] = -(f + n) / (f - n);
-    return m;
-}
-
 Mat4 inverse(const Mat4& a) {
     const float* m = a.m;
     float inv[16];

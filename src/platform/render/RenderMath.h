@@ -8,10 +8,7 @@ namespace nr::render {
 
 /// World-to-eye matrix of an eye at `position` turned by `rotation` (looking along its +z).
 Mat4 viewMatrix(Vec3 position, Quat rotation);
-/// Perspective projection, vertical field of view in degrees.
-Mat4 perspective(float fovYDeg, float aspect, float nearZ, float farZ);
-/// Orthographic projection of the eye-space box [l, r] x [b, t], depth near..far in front of the eye.
-Mat4 orthographic(float l, float r, float b, float t, float nearZ, float farZ);
+// Projections: Mat4::perspective and Mat4::orthographic.
 /// General 4x4 inverse; the identity when the matrix is singular.
 Mat4 inverse(const Mat4& m);
 /// Clip-space point of a world point (before the divide).

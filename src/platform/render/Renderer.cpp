@@ -47,9 +47,10 @@ constexpr float kShadowRadius = 70;    // metres of the shadow map's square arou
 constexpr float kShadowDepth = 300;    // metres of depth either side of the square's centre
 constexpr float kShadowRecentre = 32;  // the static shadows are drawn again when the view moved this far
 constexpr int kMapSize = 1024;         // the city map the mini-map shows a window of
-constexpr float kSmallDistance = 110;  // props beyond this are left out (a few pixels each; their lamps still glow)
-constexpr float kTinyDistance = 55;   // details of props beyond this are left out
-constexpr float kFarDistance = 110;    // blocks beyond this are shaded without texture or shadow
+constexpr float kSmallDistance =
+    110;  // props beyond this are left out (a few pixels each; their lamps still glow)
+constexpr float kTinyDistance = 55;  // details of props beyond this are left out
+constexpr float kFarDistance = 110;  // blocks beyond this are shaded without texture or shadow
 constexpr int kMaxHalos = 400;
 constexpr float kHaloDistance = 170;
 constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
@@ -85,9 +86,9 @@ struct GpuBatch {
     Vec3 min, max;
     int casters;
     GLuint vao;
-    GLsizei count;       // instances
-    GLsizei indexCount;  // indices of the batch's own vertices
-    size_t firstIndex;   // in the static index buffer
+    GLsizei count;             // instances
+    GLsizei indexCount;        // indices of the batch's own vertices
+    size_t firstIndex;         // in the static index buffer
     size_t firstInstance = 0;  // in Impl::staticInstances
 };
 
@@ -562,8 +563,8 @@ void Renderer::Impl::shutdown() {
     if (culledEbo) glDeleteBuffers(1, &culledEbo);
     staticVao = culledVao = culledEbo = 0;
     staticInstances.clear();
-    GLuint buffers[] = {meshVbo,    meshEbo,      frameUbo,    staticVbo,
-                        staticEbo,  dynamicVbo,   billboardVbo, billboardEbo};
+    GLuint buffers[] = {meshVbo,   meshEbo,    frameUbo,     staticVbo,
+                        staticEbo, dynamicVbo, billboardVbo, billboardEbo};
     glDeleteBuffers(GLsizei(std::size(buffers)), buffers);
     GLuint textures[] = {textureArray, shadowTex, staticShadowTex, noShadowTex, poolTex, minimapTex};
     glDeleteTextures(GLsizei(std::size(textures)), textures);
@@ -680,10 +681,20 @@ void Renderer::Impl::syncStatic(const Scene& scene) {
     }
     for (size_t i = 0; i < batches.size(); ++i) {
         const InstanceBatch& b = batches[i];
-        GpuBatch g{b.primitive, b.kind,    b.transparent, b.small,    b.tiny,
-                   b.flat,      b.min,     b.max,         b.casters,
-                   staticVao,   GLsizei(b.instances.size()), GLsizei(spans[i].indexCount),
-                   spans[i].firstIndex, firstInstances[i]};
+        GpuBatch g{b.primitive,
+                   b.kind,
+                   b.transparent,
+                   b.small,
+                   b.tiny,
+                   b.flat,
+                   b.min,
+                   b.max,
+                   b.casters,
+                   staticVao,
+                   GLsizei(b.instances.size()),
+                   GLsizei(spans[i].indexCount),
+                   spans[i].firstIndex,
+                   firstInstances[i]};
         staticBatches.push_back(g);
     }
     glBindVertexArray(0);
@@ -909,9 +920,9 @@ View Renderer::Impl::cameraView(const Camera& cam, int w, int h) const {
     float nearZ = std::max(0.01f, cam.nearClipPlane);
     v.farDist = std::min(std::max(cam.farClipPlane, nearZ + 1), fogCutoff(env));
     v.proj = cam.orthographic
-                 ? orthographic(-cam.orthographicSize * aspect, cam.orthographicSize * aspect,
-                                -cam.orthographicSize, cam.orthographicSize, nearZ, v.farDist)
-                 : perspective(std::clamp(cam.fieldOfView, 1.0f, 179.0f), aspect, nearZ, v.farDist);
+                 ? Mat4::orthographic(-cam.orthographicSize * aspect, cam.orthographicSize * aspect,
+                                      -cam.orthographicSize, cam.orthographicSize, nearZ, v.farDist)
+                 : Mat4::perspective(std::clamp(cam.fieldOfView, 1.0f, 179.0f), aspect, nearZ, v.farDist);
     v.viewProj = v.proj * v.view;
     v.frustum = Frustum::fromMatrix(v.viewProj);
     v.clear = cam.clearFlags;
@@ -942,7 +953,7 @@ void Renderer::Impl::renderMap(float time) {
     v.forward = down * Vec3::forward();
     v.view = viewMatrix(v.pos, down);
     v.farDist = 1200;
-    v.proj = orthographic(-half, half, -half, half, 1, v.farDist);
+    v.proj = Mat4::orthographic(-half, half, -half, half, 1, v.farDist);
     v.viewProj = v.proj * v.view;
     v.frustum = Frustum::fromMatrix(v.viewProj);
     v.clear = CameraClear::Color;
@@ -1050,8 +1061,8 @@ void Renderer::Impl::drawBatches(const View& v, bool transparent) {
     for (const GpuBatch& b : staticBatches) {
         if (b.transparent != transparent) continue;
         float d = boxDistance(v.pos, b.min, b.max);
-        float reach = v.map    ? v.farDist
-                      : b.tiny ? std::min(v.farDist, kTinyDistance)
+        float reach = v.map     ? v.farDist
+                      : b.tiny  ? std::min(v.farDist, kTinyDistance)
                       : b.small ? std::min(v.farDist, kSmallDistance)
                                 : v.farDist;
         if (d > reach) continue;
@@ -1070,9 +1081,7 @@ void Renderer::Impl::drawBatches(const View& v, bool transparent) {
     });
     auto programOf = [&](const Visible& x) {
         int k = int(x.b->kind);
-        return transparent                    ? &world[k][1]
-               : x.d > kFarDistance && !v.map ? &far[k]
-                                              : &world[k][0];
+        return transparent ? &world[k][1] : x.d > kFarDistance && !v.map ? &far[k] : &world[k][0];
     };
     if (!transparent && !v.map && cullInstances) {
         drawCulled(v, vis.data(), vis.size(), programOf);
@@ -1103,7 +1112,7 @@ void Renderer::Impl::drawCulled(const View& v, const Visible* vis, size_t n, Pro
         const GlProgram* p = programOf(vis[i]);
         if (culledRuns.empty() || culledRuns.back().program != p)
             culledRuns.push_back({p, culledIndices.size(), 0});
-        const float reach = b.tiny ? std::min(v.farDist, kTinyDistance)
+        const float reach = b.tiny    ? std::min(v.farDist, kTinyDistance)
                             : b.small ? std::min(v.farDist, kSmallDistance)
                                       : v.farDist;
         const StaticInstance* first = staticInstances.data() + b.firstInstance;
@@ -1111,7 +1120,8 @@ void Renderer::Impl::drawCulled(const View& v, const Visible* vis, size_t n, Pro
             if (boxDistance(v.pos, si->min, si->max) > reach || !v.frustum.intersectsBox(si->min, si->max))
                 continue;
             if (si->primitive != Primitive::Box) {
-                for (uint32_t k : meshes[int(si->primitive)].indices) culledIndices.push_back(si->firstVertex + k);
+                for (uint32_t k : meshes[int(si->primitive)].indices)
+                    culledIndices.push_back(si->firstVertex + k);
                 stats.instances += 1;
                 continue;
             }
@@ -1276,8 +1286,8 @@ void Renderer::Impl::renderShadows(const View& main) {
         Vec3 c = lightView.transformPoint(centre);
         const float texel = 2 * kShadowRadius / float(kShadowSize);
         c.x = std::floor(c.x / texel) * texel, c.y = std::floor(c.y / texel) * texel;
-        Mat4 lightProj = orthographic(c.x - kShadowRadius, c.x + kShadowRadius, c.y - kShadowRadius,
-                                      c.y + kShadowRadius, -c.z - kShadowDepth, -c.z + kShadowDepth);
+        Mat4 lightProj = Mat4::orthographic(c.x - kShadowRadius, c.x + kShadowRadius, c.y - kShadowRadius,
+                                            c.y + kShadowRadius, -c.z - kShadowDepth, -c.z + kShadowDepth);
         shadowVP = lightProj * lightView;
         Mat4 bias;
         bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;

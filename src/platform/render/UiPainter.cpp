@@ -110,7 +110,8 @@ void UiPainter::widget(const SceneObject& o, const GuiRect& rectIn, float scale,
         GuiRect ring = shrink(rectIn, -0.06f);
         float grow = 5 * scale;
         ring = {ring.x - grow, ring.y - grow, ring.w + 2 * grow, ring.h + 2 * grow};
-        out_.sprite(ring, sprites_.find("frame"), {0.35f, 0.95f, 1.0f, 0.95f}, std::min(ring.h * 0.35f, 26 * scale));
+        out_.sprite(ring, sprites_.find("frame"), {0.35f, 0.95f, 1.0f, 0.95f},
+                    std::min(ring.h * 0.35f, 26 * scale));
     }
 
     if (const auto* slider = o.getComponent<Slider>(); slider && slider->running() && o.childCount() == 0) {

@@ -57,7 +57,6 @@ float luma(Color c) {
     return c.r * 0.3f + c.g * 0.59f + c.b * 0.11f;
 }
 
-
 bool readFile(const std::string& path, std::vector<unsigned char>& out) {
     std::ifstream f(path, std::ios::binary);
     if (!f) return false;

@@ -30,7 +30,8 @@ class Input;
 class ImGuiGuiBackend : public GuiBackend {
   public:
     /// Where a UI picture lives: its GL texture and corners (u0, v0, u1, v1); false for a stand-in.
-    using PictureLookup = std::function<bool(std::string_view name, unsigned& texture, float uv[4], float& borderShare)>;
+    using PictureLookup =
+        std::function<bool(std::string_view name, unsigned& texture, float uv[4], float& borderShare)>;
 
     static constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
 

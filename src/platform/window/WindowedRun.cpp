@@ -123,7 +123,8 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
     WindowInput input(engine, *window);
     // Dear ImGui draws the immediate-mode GUI over the renderer's frame; the GUI owns the backend.
     auto imgui = std::make_unique<ImGuiGuiBackend>(
-        engine.input(), engine.gui(), [&renderer](std::string_view name, unsigned& texture, float uv[4], float& border) {
+        engine.input(), engine.gui(),
+        [&renderer](std::string_view name, unsigned& texture, float uv[4], float& border) {
             return renderer.picture(name, texture, uv, border);
         });
     ImGuiGuiBackend* gui = imgui.get();
