@@ -13,6 +13,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/kits/VehicleController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/UiNavigator.h"
 #include "story/dailogs.h"
 
 #include <benchmark/benchmark.h>
@@ -284,7 +285,24 @@ void BM_MissionDrive10min(benchmark::State& state) {
 }
 
 // The drive first, so that its peak memory is that of one mission and not of many loads before it.
+// What the pad and keyboard focus costs a windowed frame: finding the buttons a tap could reach over the
+// mission's canvases (HUD, chat and objective panels, the hidden result panels), every frame.
+void BM_UiNavigatorRefresh(benchmark::State& state) {
+    nr::console().setEcho(false);
+    auto engine = freshEngine(0);
+    if (!engine->scenes().loadSceneNow(kScene)) {
+        state.SkipWithError("the mission scene did not load (see the console record)");
+        return;
+    }
+    engine->input().setScreenSize({1280, 720});
+    for (int i = 0; i < 10; ++i) engine->frame(kFrame);
+    nr::UiNavigator nav;
+    for (auto _ : state) nav.refresh(*engine);
+    state.counters["buttons"] = double(nav.buttons().size());
+}
+
 BENCHMARK(BM_MissionDrive10min)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_UiNavigatorRefresh)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MissionLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
