@@ -85,7 +85,6 @@ struct GpuBatch {
     bool flat;
     Vec3 min, max;
     int casters;
-    GLuint vao;
     GLsizei count;             // instances
     GLsizei indexCount;        // indices of the batch's own vertices
     size_t firstIndex;         // in the static index buffer
@@ -159,6 +158,13 @@ float fogCutoff(const Environment& env) {
             return 1.98f / std::max(env.fogDensity, 1e-5f);
     }
     return 1e9f;
+}
+
+// How far from the eye a static batch's instances are still drawn in a camera's view.
+float reachOf(const GpuBatch& b, const View& v) {
+    return b.tiny    ? std::min(v.farDist, kTinyDistance)
+           : b.small ? std::min(v.farDist, kSmallDistance)
+                     : v.farDist;
 }
 
 float boxDistance(Vec3 p, Vec3 mn, Vec3 mx) {
@@ -690,7 +696,6 @@ void Renderer::Impl::syncStatic(const Scene& scene) {
                    b.min,
                    b.max,
                    b.casters,
-                   staticVao,
                    GLsizei(b.instances.size()),
                    GLsizei(spans[i].indexCount),
                    spans[i].firstIndex,
@@ -1061,11 +1066,7 @@ void Renderer::Impl::drawBatches(const View& v, bool transparent) {
     for (const GpuBatch& b : staticBatches) {
         if (b.transparent != transparent) continue;
         float d = boxDistance(v.pos, b.min, b.max);
-        float reach = v.map     ? v.farDist
-                      : b.tiny  ? std::min(v.farDist, kTinyDistance)
-                      : b.small ? std::min(v.farDist, kSmallDistance)
-                                : v.farDist;
-        if (d > reach) continue;
+        if (d > (v.map ? v.farDist : reachOf(b, v))) continue;
         if (!v.frustum.intersectsBox(b.min, b.max)) continue;
         vis.push_back({d, &b});
     }
@@ -1112,9 +1113,7 @@ void Renderer::Impl::drawCulled(const View& v, const Visible* vis, size_t n, Pro
         const GlProgram* p = programOf(vis[i]);
         if (culledRuns.empty() || culledRuns.back().program != p)
             culledRuns.push_back({p, culledIndices.size(), 0});
-        const float reach = b.tiny    ? std::min(v.farDist, kTinyDistance)
-                            : b.small ? std::min(v.farDist, kSmallDistance)
-                                      : v.farDist;
+        const float reach = reachOf(b, v);
         const StaticInstance* first = staticInstances.data() + b.firstInstance;
         for (const StaticInstance* si = first; si != first + b.count; ++si) {
             if (boxDistance(v.pos, si->min, si->max) > reach || !v.frustum.intersectsBox(si->min, si->max))
