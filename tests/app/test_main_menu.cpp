@@ -21,17 +21,8 @@
 namespace nr::test {
 namespace {
 
-class MenuTest : public EngineTest {
+class MenuTest : public QuietEngineTest {
   protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        console().setEcho(false);
-        console().clearRecord();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        console().setEcho(true);
-    }
     /// The menu behaviour with a background and the two sound buttons (sound-on shown), live.
     void buildMenu(std::vector<std::string> pictures = {"glow", "wave", "ring"}) {
         SceneObject* root = scene().createDetached("Menu");

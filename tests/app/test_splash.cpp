@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A build list of two scenes: a splash and a menu that can go back to it.
-class SplashTest : public EngineTest {
+class SplashTest : public QuietEngineTest {
   protected:
     void SetUp() override {
         std::string t = (fs::temp_directory_path() / "nr-splash-XXXXXX").string();
@@ -34,14 +34,12 @@ class SplashTest : public EngineTest {
               R"({"objects": [{"name": "Splash", "components": [{"type": "splas"}]}]})");
         write("scenes/menu.json",
               R"({"objects": [{"name": "Back", "components": [{"type": "MiniGameIndex"}]}]})");
-        EngineTest::SetUp();
-        console().setEcho(false);
+        QuietEngineTest::SetUp();
         ASSERT_TRUE(engine->scenes().loadBuildList(dir_.string()));
         ASSERT_TRUE(engine->scenes().loadSceneNow(0));
     }
     void TearDown() override {
-        EngineTest::TearDown();  // after a hand-over too: nothing of the splash may be left behind
-        console().setEcho(true);
+        QuietEngineTest::TearDown();  // after a hand-over too: nothing of the splash may be left behind
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -82,17 +80,8 @@ TEST_F(SplashTest, GoingBackToIndexZeroRepeatsTheSplash) {
 }
 
 // The timed overlay, built in code: an overlay object with its bar below it.
-class Overlay : public EngineTest {
+class Overlay : public QuietEngineTest {
   protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        console().setEcho(false);
-        console().clearRecord();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        console().setEcho(true);
-    }
     void build(float maxValue, float value = 0, bool isSplash = false, bool withBar = true) {
         overlayObject = scene().createDetached("Overlay");
         overlayObject->setActive(false);

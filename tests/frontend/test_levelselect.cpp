@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 // The level screen built in code inside a small start scene; the build list knows the mission and the
 // main menu but, like the game's, has no free-roam scene.
-class LevelScreen : public EngineTest {
+class LevelScreen : public QuietEngineTest {
   protected:
     void SetUp() override {
         std::string t = (fs::temp_directory_path() / "nr-levels-XXXXXX").string();
@@ -40,16 +40,13 @@ class LevelScreen : public EngineTest {
         for (const char* f : {"start.json", "city.json", "menu.json"})
             write(std::string("scenes/") + f, R"({"objects": [{"name": "Marker"}]})");
 
-        EngineTest::SetUp();
+        QuietEngineTest::SetUp();
         Registry::get().resetSharedFields();
-        console().setEcho(false);
-        console().clearRecord();
         ASSERT_TRUE(engine->scenes().loadBuildList(dir_.string()));
         ASSERT_TRUE(engine->scenes().loadSceneNow("Start"));
     }
     void TearDown() override {
-        EngineTest::TearDown();
-        console().setEcho(true);
+        QuietEngineTest::TearDown();
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A headless engine stepped at a fixed frame time, with an empty scene built in code.
 
+#include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/Scene.h"
 
@@ -11,7 +12,7 @@
 namespace nr::test {
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { engine = std::make_unique<Engine>(EngineOptions{}); }
     void TearDown() override { engine.reset(); }
 
@@ -24,6 +25,21 @@ protected:
     void runFor(double seconds, double dt = 1.0 / 60.0) { frames(int(seconds / dt + 0.5), dt); }
 
     std::unique_ptr<Engine> engine;
+};
+
+/// The same, with the console kept off the terminal and its record starting empty, for tests that
+/// expect error lines and read them back.
+class QuietEngineTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        console().setEcho(false);
+        console().clearRecord();
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        console().setEcho(true);
+    }
 };
 
 }  // namespace nr::test
