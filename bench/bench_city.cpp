@@ -1,13 +1,13 @@
 // The mission city: the prefab with its generators must load and run its creation steps (renderers read
 // their models, colliders enter the physics world) in a small part of the mission scene's 200 ms.
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/SceneFile.h"
 #include "platform/look/Light.h"
 #include "platform/look/MeshRenderer.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/services/Console.h"
 
 #include <benchmark/benchmark.h>
 

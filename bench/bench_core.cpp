@@ -1,10 +1,10 @@
 // The engine's own overhead: per-frame steps, an empty frame, delayed calls and routines, each beside
 // the plain loop that shows the limit.
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Console.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,8 +26,12 @@ struct PlainOther : PlainBase {
     double v = 0;
     void update(float dt) override;
 };
-void PlainTicker::update(float dt) { v += dt; }
-void PlainOther::update(float dt) { v -= dt; }
+void PlainTicker::update(float dt) {
+    v += dt;
+}
+void PlainOther::update(float dt) {
+    v -= dt;
+}
 
 namespace nr::bench {
 namespace {
@@ -60,7 +64,9 @@ std::unique_ptr<Engine> quietEngine() {
 
 using nr::bench::Ticker;
 using nr::bench::Waiter;
-NR_REGISTER(Ticker, c) { c.field("v", &Ticker::v); }
+NR_REGISTER(Ticker, c) {
+    c.field("v", &Ticker::v);
+}
 NR_REGISTER(Waiter, c) {
     c.op("Fire", &Waiter::Fire);
     c.op("Loop", &Waiter::Loop);
@@ -82,8 +88,10 @@ void BM_Behaviours10k_Baseline(benchmark::State& state) {
     std::vector<std::unique_ptr<PlainBase>> owned;
     std::vector<PlainBase*> list;
     for (int i = 0; i < 10000; ++i) {
-        if (i == 9999) owned.push_back(std::make_unique<PlainOther>());
-        else owned.push_back(std::make_unique<PlainTicker>());
+        if (i == 9999)
+            owned.push_back(std::make_unique<PlainOther>());
+        else
+            owned.push_back(std::make_unique<PlainTicker>());
         list.push_back(owned.back().get());
     }
     benchmark::DoNotOptimize(list.data());
@@ -108,7 +116,8 @@ void BM_DelayedCalls_Schedule100k(benchmark::State& state) {
     for (auto _ : state) {
         auto engine = quietEngine();
         std::vector<Waiter*> waiters;
-        for (int i = 0; i < 1000; ++i) waiters.push_back(engine->scene().createObject("W")->addComponent<Waiter>());
+        for (int i = 0; i < 1000; ++i)
+            waiters.push_back(engine->scene().createObject("W")->addComponent<Waiter>());
         uint32_t r = 12345;
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < 100000; ++i) {
@@ -128,7 +137,8 @@ BENCHMARK(BM_DelayedCalls_Schedule100k)->Unit(benchmark::kMillisecond)->UseManua
 void BM_DelayedCalls_Fire1000(benchmark::State& state) {
     auto engine = quietEngine();
     std::vector<Waiter*> waiters;
-    for (int i = 0; i < 1000; ++i) waiters.push_back(engine->scene().createObject("W")->addComponent<Waiter>());
+    for (int i = 0; i < 1000; ++i)
+        waiters.push_back(engine->scene().createObject("W")->addComponent<Waiter>());
     const double frameDt = 0.1;  // 100,000 calls over 10 s: 1,000 per 0.1 s frame
     auto refill = [&] {
         for (int i = 0; i < 100000; ++i)
@@ -153,7 +163,8 @@ BENCHMARK(BM_DelayedCalls_Fire1000)->Unit(benchmark::kMicrosecond)->Iterations(9
 
 void BM_Routines10k_Wait1s(benchmark::State& state) {
     auto engine = quietEngine();
-    for (int i = 0; i < 10000; ++i) engine->scene().createObject("R")->addComponent<Waiter>()->startCoroutine("Loop");
+    for (int i = 0; i < 10000; ++i)
+        engine->scene().createObject("R")->addComponent<Waiter>()->startCoroutine("Loop");
     engine->frame(kDt);
     for (auto _ : state) engine->frame(kDt);
     state.counters["target_us"] = 100;

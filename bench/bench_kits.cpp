@@ -1,15 +1,15 @@
 // Cost of the movement kits per frame: a vehicle driving through a city of static boxes (beside the same
 // city without it), and many tweens and path movers at once.
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Scene.h"
+#include "platform/input/Input.h"
 #include "platform/kits/PathMover.h"
 #include "platform/kits/Tween.h"
 #include "platform/kits/VehicleController.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Console.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,16 +5,16 @@
 
 #include "BulletProjectB.h"
 
-#include "platform/Component.h"
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Console.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>

@@ -9,16 +9,16 @@
 // bench_render --shots DIR [--scene FILE] saves pictures of the drive, the city from above and the splash
 // instead, for looking at the result.
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Gui.h"
-#include "platform/Object.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
-#include "platform/SceneFile.h"
-#include "platform/SceneManager.h"
 #include "platform/look/Camera.h"
 #include "platform/render/Renderer.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/services/Console.h"
+#include "platform/ui/Gui.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>

@@ -1,11 +1,11 @@
 // Scene file loading: a city-sized file (10,000 objects) must parse, build, resolve and run its creation
 // steps well inside a loading screen's frame budget, and a plain object must stay small once loaded.
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
-#include "platform/SceneFile.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/services/Console.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>

@@ -1,8 +1,8 @@
 // Settings store costs: the game reads keys freely (no cache), so a read must stay in the low
 // microseconds; a write is one durable commit and must stay well below a frame's worth of stall.
 
-#include "platform/Console.h"
-#include "platform/SettingsStore.h"
+#include "platform/services/Console.h"
+#include "platform/services/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 

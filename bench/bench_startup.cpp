@@ -3,13 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <string>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <cstdlib>
+#include <string>
 
 #ifndef NR_BINARY
 #error "NR_BINARY must name the nightrescue executable"
@@ -29,7 +29,8 @@ Run runOnce(const std::string& dataDir) {
         int devnull = open("/dev/null", O_WRONLY);
         dup2(devnull, 1);
         dup2(devnull, 2);
-        execl(NR_BINARY, NR_BINARY, "--headless", "--frames", "1", "--data-dir", dataDir.c_str(), (char*)nullptr);
+        execl(NR_BINARY, NR_BINARY, "--headless", "--frames", "1", "--data-dir", dataDir.c_str(),
+              (char*)nullptr);
         _exit(127);
     }
     int status = 0;
@@ -53,7 +54,11 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     state.counters["target_rss_mb"] = 40;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
-BENCHMARK(BM_StartToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_StartToFirstFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3);
 
 }  // namespace
 

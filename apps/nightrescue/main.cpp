@@ -1,14 +1,14 @@
 // nightrescue: the game's one program. Plays the game, runs scenarios, checks content and edits settings.
 
-#include "platform/Application.h"
-#include "platform/Console.h"
-#include "platform/ContentCheck.h"
-#include "platform/DataDir.h"
 #include "platform/Engine.h"
-#include "platform/Scene.h"
-#include "platform/SceneManager.h"
-#include "platform/SettingsCommand.h"
 #include "platform/scenario/Scenario.h"
+#include "platform/scene/ContentCheck.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Application.h"
+#include "platform/services/Console.h"
+#include "platform/services/DataDir.h"
+#include "platform/services/SettingsCommand.h"
 #include "platform/window/ScenarioView.h"
 #include "platform/window/WindowedRun.h"
 
@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
     app.add_flag("--mute", o.mute, "Silence the sound output");
     app.add_option("--seed", o.seed, "Seed of the random numbers");
-    app.add_option("--fixed-dt", o.fixedDt, "Frame time in seconds for headless and scenario runs")->check(
-        CLI::PositiveNumber);
+    app.add_option("--fixed-dt", o.fixedDt, "Frame time in seconds for headless and scenario runs")
+        ->check(CLI::PositiveNumber);
     app.add_option("--frames", o.frames, "Stop after this many frames")->group("");
     app.add_option("--screenshot", o.screenshot, "With --frames: save the last frame as PNG")->group("");
 
@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> settingsArgs;
     bool yes = false;
-    auto* settings = app.add_subcommand("settings", "Read or change the settings store: list | get KEY | set KEY VALUE | reset");
+    auto* settings = app.add_subcommand(
+        "settings", "Read or change the settings store: list | get KEY | set KEY VALUE | reset");
     settings->add_option("args", settingsArgs, "list | get KEY | set KEY VALUE | reset")->required();
     settings->add_flag("--yes", yes, "Confirm reset");
     settings->add_option("--data-dir", o.dataDir, "Where the settings store is");

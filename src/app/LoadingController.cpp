@@ -1,7 +1,7 @@
 #include "app/LoadingController.h"
 
 #include "core/SceneRefs.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 #include "platform/ui/Slider.h"
 
 namespace nr {

@@ -2,7 +2,7 @@
 // A timed loading overlay: each time it is switched on it covers the screen for 5.5 s while its bar
 // steps forward, then hides itself and empties the bar for the next time.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <string_view>
 

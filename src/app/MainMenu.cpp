@@ -1,10 +1,10 @@
 #include "app/MainMenu.h"
 
 #include "core/SceneRefs.h"
-#include "platform/Application.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneManager.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Application.h"
 
 namespace nr {
 

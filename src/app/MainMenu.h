@@ -1,7 +1,7 @@
 #pragma once
 // The other menu's button handlers: play into "Vok17LEVEL" and the exit panel with yes and no.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

@@ -1,8 +1,8 @@
 #include "app/MiniGameIndex.h"
 
 #include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneManager.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/SceneManager.h"
 
 namespace nr {
 

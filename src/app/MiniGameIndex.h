@@ -1,7 +1,7 @@
 #pragma once
 // Back to the start of the game: the splash, which hands over to the menu again.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

@@ -2,7 +2,7 @@
 
 #include "core/SceneRefs.h"
 #include "core/ServiceHooks.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 #include "platform/ui/Button.h"
 
 namespace nr {

@@ -1,7 +1,7 @@
 #pragma once
 // Ties its own button to the more-games store page, on top of whatever the button already calls.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

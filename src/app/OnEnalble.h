@@ -1,7 +1,7 @@
 #pragma once
 // Reveals a panel's exit button a moment after the panel opens, so it is not closed by a stray tap.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

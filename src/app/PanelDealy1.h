@@ -2,7 +2,7 @@
 // A bar that fills from empty to full over `TimeDelay` seconds of game time each time its panel opens,
 // one step a frame, and empties when the panel closes.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

@@ -1,7 +1,7 @@
 #include "app/PopUp.h"
 
 #include "core/SceneRefs.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 #include "platform/ui/Text.h"
 
 namespace nr {

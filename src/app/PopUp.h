@@ -1,7 +1,7 @@
 #pragma once
 // Opens a message panel with its text each time its own object is switched on.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 

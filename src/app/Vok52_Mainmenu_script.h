@@ -2,7 +2,7 @@
 // The main menu: the cycling background, the sound switch (two buttons, one shown at a time), play into
 // level selection after a short pause, and the buttons' analytics events.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "app/loading.h"
 
 #include "core/SceneRefs.h"
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneManager.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Console.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "story/Typewriter.h"

@@ -2,7 +2,7 @@
 // The scene loading screen: loads a named scene in the background behind a panel with a progress bar.
 // A scene that cannot be loaded hides the panel again and leaves the current scene running.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "app/loadingoff.h"
 
 #include "core/SceneRefs.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 namespace nr {
 

@@ -2,7 +2,7 @@
 // Shows a panel a fixed time after its own object is switched on; switching the object off first
 // cancels the wait.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

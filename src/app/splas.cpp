@@ -1,11 +1,11 @@
 #include "app/splas.h"
 
 #include "core/SceneRefs.h"
-#include "platform/Application.h"
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneManager.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Application.h"
+#include "platform/services/Console.h"
 
 namespace nr {
 

@@ -2,7 +2,7 @@
 // The splash: keeps the screen awake, stays up for a while, then loads the next scene of the build list
 // in the background and lets it take over as soon as it is ready.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <memory>
 

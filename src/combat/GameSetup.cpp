@@ -2,8 +2,8 @@
 
 #include "core/SceneRefs.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/SceneManager.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/SceneManager.h"
 #include "platform/ui/Text.h"
 
 namespace nr {

@@ -2,7 +2,7 @@
 // Set-up singleton of the scenes with vehicle entry stations: the door of the station the player
 // stands at, the coin display and label, the pause panel, and restart and home buttons.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

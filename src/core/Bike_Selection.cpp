@@ -1,6 +1,6 @@
 #include "core/Bike_Selection.h"
 
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 using nr::Bike_Selection;
 

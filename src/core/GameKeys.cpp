@@ -1,7 +1,7 @@
 #include "core/GameKeys.h"
 
 #include "platform/Engine.h"
-#include "platform/SettingsStore.h"
+#include "platform/services/SettingsStore.h"
 
 #include <string>
 

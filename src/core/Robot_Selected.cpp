@@ -1,6 +1,6 @@
 #include "core/Robot_Selected.h"
 
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 using nr::Robot_Selected;
 

@@ -2,7 +2,7 @@
 // The process-wide index of the selected robot. The robot garage writes it and the mission reads
 // it; until that garage screen exists this class holds only the index.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

@@ -1,6 +1,6 @@
 #include "core/SceneRefs.h"
 
-#include "platform/Console.h"
+#include "platform/services/Console.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // index past a list is scene data the behaviour cannot act on: it logs one console error naming the
 // behaviour, its object, the field and the index, and the caller skips that step.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 #include <string_view>

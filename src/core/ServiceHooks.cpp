@@ -1,9 +1,9 @@
 #include "core/ServiceHooks.h"
 
-#include "platform/Advert.h"
-#include "platform/Analytics.h"
-#include "platform/Console.h"
 #include "platform/Engine.h"
+#include "platform/services/Advert.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Console.h"
 
 #include <exception>
 #include <string>

@@ -1,6 +1,6 @@
 #include "core/Vehicleselect.h"
 
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 using nr::Vehicleselect;
 

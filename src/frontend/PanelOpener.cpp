@@ -1,7 +1,7 @@
 #include "frontend/PanelOpener.h"
 
 #include "core/SceneRefs.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 namespace nr {
 

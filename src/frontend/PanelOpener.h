@@ -2,7 +2,7 @@
 // Opens (and closes) a panel of a front-end screen from a button binding, for panels whose own
 // behaviour only knows how to close them.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

@@ -3,7 +3,7 @@
 // recomputed from "levels" each time the screen is switched on. A pick stores "Clevels" and reports it;
 // the scene's buttons then start the mission, free play, the main menu or the exit question.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "core/SceneRefs.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/ClassBuilder.h"
 
 namespace nr {
 

@@ -2,7 +2,7 @@
 // A warning zone: the player entering shows a message in slow motion for a moment of real time; then
 // the game runs on at normal speed and the zone removes itself, so each warning fires once.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

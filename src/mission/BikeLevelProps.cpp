@@ -2,7 +2,7 @@
 
 #include "core/GameKeys.h"
 #include "core/SceneRefs.h"
-#include "platform/Console.h"
+#include "platform/services/Console.h"
 
 namespace nr {
 

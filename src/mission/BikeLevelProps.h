@@ -6,8 +6,8 @@
 //   BikeAnimals     animals     L
 //   BikeCivilians   civilians   L - 20 from level 20 on, else L - 10 (levels below 10 show none)
 
-#include "platform/Component.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Component.h"
 
 #include <string_view>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "core/SceneRefs.h"
 #include "mission/Vok52GAME_MANAGER.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 namespace nr {
 

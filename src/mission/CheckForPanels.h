@@ -1,7 +1,7 @@
 #pragma once
 // Re-opens the result panel (and logs the result) each time its own object is deactivated.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

@@ -8,8 +8,8 @@
 //   Animals_Handler    "BikeCurrentLevel", or by "Mode" when          every level
 //                      "PreMode" is 1: "Clevels"/"Clevels2"/"Clevels3"
 
-#include "platform/Component.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Component.h"
 
 #include <string_view>
 #include <vector>

@@ -3,10 +3,10 @@
 #include "core/GameKeys.h"
 #include "core/SceneRefs.h"
 #include "mission/Vok52GAME_MANAGER.h"
-#include "platform/Application.h"
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/services/Application.h"
+#include "platform/services/Console.h"
 #include "platform/ui/Text.h"
 
 #include <algorithm>

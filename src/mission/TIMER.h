@@ -2,7 +2,7 @@
 // The level clock: counts the level's allowance down once a second while `ispause` is true (despite
 // its name, true means running), shows it as minutes and seconds, and opens the time-up panel at 0.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 #include <vector>

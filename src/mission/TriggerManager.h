@@ -4,7 +4,7 @@
 // destination. Zones react to what enters, stays in or leaves them, fill the one shared progress ring,
 // and hand control between the robot and the vehicle through the level manager.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

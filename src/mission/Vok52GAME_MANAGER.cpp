@@ -5,11 +5,11 @@
 #include "core/ServiceHooks.h"
 #include "mission/TIMER.h"
 #include "mission/Vok52MyGameManager.h"
-#include "platform/Application.h"
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Application.h"
+#include "platform/services/Console.h"
 #include "platform/ui/Button.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // a fail is signalled, answers the result and pause panels' buttons through one dispatcher that takes
 // the button's name, lifts a stuck vehicle, and runs the periodic clean-up.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 #include <string_view>

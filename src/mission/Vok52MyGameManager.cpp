@@ -5,12 +5,12 @@
 #include "core/SceneRefs.h"
 #include "core/Vehicleselect.h"
 #include "mission/Patients_Handler.h"
-#include "platform/Console.h"
-#include "platform/Registry.h"
 #include "platform/anim/Animator.h"
 #include "platform/kits/FollowCamera.h"
 #include "platform/kits/MiniMap.h"
 #include "platform/kits/OrbitCamera.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/services/Console.h"
 #include "platform/ui/Image.h"
 
 namespace nr {

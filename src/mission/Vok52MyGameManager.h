@@ -3,7 +3,7 @@
 // control from the robot to the vehicle, and plays the timed ambulance sequence of level 0. Other
 // behaviours of the scene reach the player's objects through it (`ins`).
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #include "mission/WaterHit.h"
 
 #include "mission/Vok52GAME_MANAGER.h"
-#include "platform/Registry.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/ClassBuilder.h"
 
 namespace nr {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Water: the player falling in fails the mission (the flow manager shows the fail panel next frame).
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

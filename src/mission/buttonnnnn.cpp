@@ -2,9 +2,9 @@
 
 #include "core/SceneRefs.h"
 #include "mission/Vok52MyGameManager.h"
-#include "platform/Console.h"
-#include "platform/Registry.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/services/Console.h"
 
 namespace nr {
 

@@ -2,7 +2,7 @@
 // Level 0's door zone: the robot walking in (its "newdoor" collider) shows `animmm` and hides the level
 // manager's stand-in zone.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

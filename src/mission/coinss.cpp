@@ -2,11 +2,11 @@
 
 #include "combat/GameSetup.h"
 #include "core/SceneRefs.h"
-#include "platform/Console.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Console.h"
 #include "platform/ui/Text.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // A coin: the player takes it for 10 on the run's coin counter, and it comes back after a while.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

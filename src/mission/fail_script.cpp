@@ -1,8 +1,8 @@
 #include "mission/fail_script.h"
 
 #include "core/SceneRefs.h"
-#include "platform/Registry.h"
 #include "platform/physics/Collider.h"
+#include "platform/scene/ClassBuilder.h"
 
 namespace nr {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A fail zone: the player entering shows a prepared object.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

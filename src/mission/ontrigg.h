@@ -2,7 +2,7 @@
 // A vehicle's entry station: the player arriving records the vehicle's door for the boarding sequence
 // and shows the station's door object. The boarding behaviour reads the station through `ins`.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

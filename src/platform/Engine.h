@@ -17,8 +17,8 @@
 //  10. end of frame    destroys that are due run (onDisable, onDestroy); a scene change requested
 //                      during the frame happens last, so the new scene's first frame is the next one.
 
-#include "platform/Scheduler.h"
-#include "platform/Time.h"
+#include "platform/time/Scheduler.h"
+#include "platform/time/Time.h"
 
 #include <functional>
 #include <memory>
@@ -48,7 +48,7 @@ struct EngineOptions {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -94,13 +94,14 @@ public:
     int randomRange(int lo, int hi);
 
     // --- engine internals -----------------------------------------------------------------------
-    void setServices(std::unique_ptr<SettingsStore> s, std::unique_ptr<Analytics> a, std::unique_ptr<Advert> ad);
+    void setServices(std::unique_ptr<SettingsStore> s, std::unique_ptr<Analytics> a,
+                     std::unique_ptr<Advert> ad);
     void replaceActiveScene(std::unique_ptr<Scene> next);
     void queueStart(Component* c) { starts_.push_back(c); }
     void runStarts();
     void flushDestroys();
 
-private:
+  private:
     void runPhase(Scene& s, int phase);
     template <void (Component::*Step)()>
     static void runList(std::vector<Component*>& list);
@@ -129,7 +130,11 @@ private:
 };
 
 /// Shorthands for behaviours.
-inline Engine& engine() { return Engine::current(); }
-inline Time& gameTime() { return Engine::current().time(); }
+inline Engine& engine() {
+    return Engine::current();
+}
+inline Time& gameTime() {
+    return Engine::current().time();
+}
 
 }  // namespace nr

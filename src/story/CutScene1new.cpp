@@ -1,7 +1,7 @@
 #include "story/CutScene1new.h"
 
 #include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 namespace nr {
 

@@ -2,11 +2,11 @@
 
 #include "core/SceneRefs.h"
 #include "mission/Vok52MyGameManager.h"
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
 #include "platform/anim/Animator.h"
 #include "platform/kits/PathMover.h"
+#include "platform/scene/FieldTraits.h"
+#include "platform/services/Console.h"
 #include "story/dailogs.h"
 
 #include <cmath>

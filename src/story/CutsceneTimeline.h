@@ -10,7 +10,7 @@
 //       cue::handOver(14.7),
 //   };
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <span>
 #include <string_view>

@@ -2,7 +2,7 @@
 // The cutscenes that hold their shot for a fixed time and then hand over. They differ only in where
 // they start and for how long; each member of the family states that in its own `kWait`.
 
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 #include "story/CutsceneTimeline.h"
 
 namespace nr {

@@ -2,7 +2,7 @@
 
 #include "core/SceneRefs.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 namespace nr {
 

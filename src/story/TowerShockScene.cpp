@@ -1,9 +1,9 @@
 #include "story/TowerShockScene.h"
 
 #include "platform/Engine.h"
-#include "platform/Registry.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/ClassBuilder.h"
 
 namespace nr {
 

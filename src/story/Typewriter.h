@@ -2,7 +2,7 @@
 // The typewriter of the dialogue and the loading texts: one character of a line every few seconds of
 // game time, appended to whatever the label already shows.
 
-#include "platform/Routine.h"
+#include "platform/time/Routine.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "story/cutscene112.h"
 
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 namespace nr {
 

@@ -3,7 +3,7 @@
 // clock; the cutscene's end opens the chat panel, where the level's line is typed out; closing the panel
 // hands control to the player (clock running, HUD on, cutscene gone, the level's objects shown).
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <set>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // A label that types one text out, character by character, when the scene starts its `Chating`.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 

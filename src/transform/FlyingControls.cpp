@@ -2,9 +2,9 @@
 
 #include "core/SceneRefs.h"
 #include "mission/Vok52MyGameManager.h"
-#include "platform/Console.h"
 #include "platform/kits/FlightSystem.h"
 #include "platform/kits/RadarMap.h"
+#include "platform/services/Console.h"
 
 namespace nr {
 

@@ -10,8 +10,8 @@
 //   FlyingController2      no               no           yes         never
 //   FlyingController3      no               yes          yes         never
 
-#include "platform/Component.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Component.h"
 
 #include <vector>
 

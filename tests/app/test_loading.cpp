@@ -1,9 +1,9 @@
 #include "../platform/EngineFixture.h"
 
 #include "app/loading.h"
-#include "platform/Console.h"
-#include "platform/Registry.h"
-#include "platform/SceneManager.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Console.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 

@@ -4,9 +4,9 @@
 #include "app/MiniGameIndex.h"
 #include "app/loadingoff.h"
 #include "app/splas.h"
-#include "platform/Application.h"
-#include "platform/Console.h"
-#include "platform/SceneManager.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Application.h"
+#include "platform/services/Console.h"
 #include "platform/ui/Slider.h"
 
 #include <unistd.h>

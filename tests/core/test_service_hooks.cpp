@@ -2,9 +2,9 @@
 
 #include "core/GameKeys.h"
 #include "core/ServiceHooks.h"
-#include "platform/Advert.h"
-#include "platform/Analytics.h"
-#include "platform/Console.h"
+#include "platform/services/Advert.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Console.h"
 
 #include <algorithm>
 #include <set>

@@ -2,12 +2,12 @@
 
 #include "frontend/PanelOpener.h"
 #include "frontend/Vok52_Levelselect.h"
-#include "platform/Analytics.h"
-#include "platform/Application.h"
-#include "platform/Console.h"
-#include "platform/Registry.h"
-#include "platform/SceneManager.h"
-#include "platform/SettingsStore.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Application.h"
+#include "platform/services/Console.h"
+#include "platform/services/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 

@@ -1,8 +1,8 @@
 #include "MissionScene.h"
 
 #include "mission/CheckForPanels.h"
-#include "platform/Analytics.h"
-#include "platform/Application.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Application.h"
 
 #include <cctype>
 #include <optional>

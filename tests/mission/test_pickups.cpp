@@ -8,7 +8,7 @@
 #include "mission/coinss.h"
 #include "mission/fail_script.h"
 #include "mission/ontrigg.h"
-#include "platform/Audio.h"
+#include "platform/audio/Audio.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"

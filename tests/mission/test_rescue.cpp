@@ -4,9 +4,9 @@
 #include "mission/BikeAnimals.h"
 #include "mission/BikeCivilians.h"
 #include "mission/Patients_Handler.h"
-#include "platform/Console.h"
-#include "platform/Registry.h"
-#include "platform/SettingsStore.h"
+#include "platform/scene/Registry.h"
+#include "platform/services/Console.h"
+#include "platform/services/SettingsStore.h"
 
 #include <limits>
 #include <map>

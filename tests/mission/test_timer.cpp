@@ -1,6 +1,6 @@
 #include "MissionScene.h"
 
-#include "platform/Application.h"
+#include "platform/services/Application.h"
 
 namespace nr::test {
 

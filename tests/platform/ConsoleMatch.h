@@ -1,7 +1,7 @@
 #pragma once
 // Console checks that do not depend on the exact wording around the names a line must carry.
 
-#include "platform/Console.h"
+#include "platform/services/Console.h"
 
 #include <initializer_list>
 #include <string_view>

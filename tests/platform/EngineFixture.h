@@ -1,9 +1,9 @@
 #pragma once
 // A headless engine stepped at a fixed frame time, with an empty scene built in code.
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Console.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 
 #include "EngineFixture.h"
 
-#include "platform/Component.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "EngineFixture.h"
 
-#include "platform/Console.h"
-#include "platform/Registry.h"
-#include "platform/SceneFile.h"
 #include "platform/anim/Animation.h"
 #include "platform/anim/Animator.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/services/Console.h"
 
 #include <gmock/gmock.h>
 

@@ -1,12 +1,12 @@
 #include "EngineFixture.h"
 
-#include "platform/Audio.h"
-#include "platform/Console.h"
-#include "platform/Registry.h"
-#include "platform/SceneFile.h"
+#include "platform/audio/Audio.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/NullAudioBackend.h"
 #include "platform/audio/SoundRecipe.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/services/Console.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>

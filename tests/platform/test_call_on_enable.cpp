@@ -1,9 +1,9 @@
 // A scene component that starts something (a timeline) each time its object is switched on.
 #include "EngineFixture.h"
 
-#include "platform/Console.h"
-#include "platform/Registry.h"
 #include "platform/kits/CallOnEnable.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/services/Console.h"
 
 namespace nr::test {
 

@@ -4,13 +4,13 @@
 
 #include "EngineFixture.h"
 
-#include "platform/Console.h"
-#include "platform/Generator.h"
-#include "platform/SceneFile.h"
 #include "platform/look/Light.h"
 #include "platform/look/MeshRenderer.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
+#include "platform/scene/Generator.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/services/Console.h"
 
 #include <fmt/format.h>
 

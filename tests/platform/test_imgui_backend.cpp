@@ -3,10 +3,10 @@
 
 #include "EngineFixture.h"
 
-#include "platform/Gui.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
+#include "platform/input/Input.h"
+#include "platform/scene/ClassBuilder.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Gui.h"
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/UIRect.h"
 #include "platform/window/ImGuiGuiBackend.h"

@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,7 @@
 // Movement and presentation kits: tween, path mover, weapons, cameras, mini-map.
 #include "EngineFixture.h"
 
-#include "platform/Console.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
-#include "platform/SceneFile.h"
+#include "platform/input/Input.h"
 #include "platform/kits/CameraSwitcher.h"
 #include "platform/kits/Ease.h"
 #include "platform/kits/FlightSystem.h"
@@ -18,6 +14,10 @@
 #include "platform/kits/Tween.h"
 #include "platform/kits/WeaponController.h"
 #include "platform/kits/WeaponLauncher.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/services/Console.h"
 
 #include <gtest/gtest.h>
 

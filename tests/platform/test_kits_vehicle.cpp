@@ -1,14 +1,14 @@
 // The ray-cast vehicle on a flat floor: driver control, rolling out, teleports, wheel poses.
 #include "EngineFixture.h"
 
-#include "platform/Console.h"
-#include "platform/Input.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/input/Input.h"
 #include "platform/kits/EngineSound.h"
 #include "platform/kits/FlightSystem.h"
 #include "platform/kits/VehicleController.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/services/Console.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <string>
 #include <vector>
@@ -28,13 +28,17 @@ struct EarlyProbe : Probe {};
 
 using nr::test::EarlyProbe;
 using nr::test::Probe;
-NR_REGISTER(Probe, c) { c.field("label", &Probe::label); }
-NR_REGISTER(EarlyProbe, c) { c.base<Probe>().order(-5); }
+NR_REGISTER(Probe, c) {
+    c.field("label", &Probe::label);
+}
+NR_REGISTER(EarlyProbe, c) {
+    c.base<Probe>().order(-5);
+}
 
 namespace nr::test {
 
 class Lifecycle : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         gLog.clear();
@@ -56,8 +60,8 @@ TEST_F(Lifecycle, LoadedObjectsAwakeBeforeAnyStartAndStartBeforeUpdate) {
     probe(b, "b");
     scene().goLive({a});
     frames(1);
-    EXPECT_EQ(take(), (std::vector<std::string>{"awake a", "enable a", "awake b", "enable b", "start a", "start b",
-                                                "update a", "update b", "late a", "late b"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"awake a", "enable a", "awake b", "enable b", "start a",
+                                                "start b", "update a", "update b", "late a", "late b"}));
 }
 
 TEST_F(Lifecycle, DeclaredOrderBeatsSceneOrder) {
@@ -126,8 +130,8 @@ TEST_F(Lifecycle, DestroyHappensAtEndOfFrameChildrenFirst) {
     frames(1);
     EXPECT_TRUE(p->destroyed());
     EXPECT_TRUE(c->destroyed());
-    EXPECT_EQ(take(), (std::vector<std::string>{"update p", "update c", "late p", "late c", "disable c", "disable p",
-                                                "destroy c", "destroy p"}));
+    EXPECT_EQ(take(), (std::vector<std::string>{"update p", "update c", "late p", "late c", "disable c",
+                                                "disable p", "destroy c", "destroy p"}));
     EXPECT_EQ(scene().find("P"), nullptr);
 }
 

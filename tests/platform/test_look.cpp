@@ -1,15 +1,15 @@
 #include "EngineFixture.h"
 
-#include "platform/Console.h"
-#include "platform/SceneFile.h"
+#include "platform/content/FileLoadContext.h"
 #include "platform/look/Camera.h"
-#include "platform/look/FileLoadContext.h"
 #include "platform/look/Light.h"
 #include "platform/look/Material.h"
 #include "platform/look/MeshRenderer.h"
 #include "platform/look/ModelLibrary.h"
 #include "platform/look/ParticleEffect.h"
 #include "platform/look/RenderSettings.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/services/Console.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>

@@ -1,11 +1,11 @@
 #include "PhysicsFixture.h"
 
-#include "platform/Console.h"
-#include "platform/Registry.h"
-#include "platform/SceneFile.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/services/Console.h"
 
 #include <cmath>
 #include <limits>

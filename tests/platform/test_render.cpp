@@ -3,8 +3,6 @@
 
 #include "EngineFixture.h"
 
-#include "platform/Gui.h"
-#include "platform/SceneFile.h"
 #include "platform/look/MeshRenderer.h"
 #include "platform/render/Batch2D.h"
 #include "platform/render/FontAtlas.h"
@@ -18,8 +16,10 @@
 #include "platform/render/SceneCache.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/UiPainter.h"
+#include "platform/scene/SceneFile.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
 // The scenario runner as a whole: what it prints, what it counts, and that each file is a fresh launch.
 
-#include "platform/Console.h"
 #include "platform/scenario/Scenario.h"
 #include "platform/scenario/ScenarioRunner.h"
+#include "platform/services/Console.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

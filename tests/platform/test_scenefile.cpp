@@ -1,10 +1,10 @@
 #include "EngineFixture.h"
 
-#include "platform/ContentCheck.h"
-#include "platform/GridGenerator.h"
-#include "platform/Registry.h"
-#include "platform/SceneFile.h"
-#include "platform/SceneManager.h"
+#include "platform/gen/GridGenerator.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/ContentCheck.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/scene/SceneManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -223,7 +223,8 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedWithOneMessageNamingFileObjectAndFiel
          "t.json: object 'V': component VehicleController: field 'wheels': a vehicle needs wheels"},
         {"path mover without waypoints",
          R"({"objects": [{"name": "M", "components": [{"type": "PathMover"}]}]})",
-         "t.json: object 'M': component PathMover: field 'waypoints': a path mover needs waypoints (or points) to follow"},
+         "t.json: object 'M': component PathMover: field 'waypoints': a path mover needs waypoints (or "
+         "points) to follow"},
     };
     for (const BrokenCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,8 +1,8 @@
 #include "EngineFixture.h"
 
-#include "platform/Console.h"
-#include "platform/Registry.h"
-#include "platform/SceneManager.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Console.h"
 
 #include <unistd.h>
 

@@ -1,12 +1,12 @@
 #include "TempDir.h"
 
-#include "platform/Advert.h"
-#include "platform/Analytics.h"
-#include "platform/Application.h"
-#include "platform/Console.h"
-#include "platform/DataDir.h"
-#include "platform/SettingsCommand.h"
-#include "platform/SettingsStore.h"
+#include "platform/services/Advert.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Application.h"
+#include "platform/services/Console.h"
+#include "platform/services/DataDir.h"
+#include "platform/services/SettingsCommand.h"
+#include "platform/services/SettingsStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "TempDir.h"
 
-#include "platform/Console.h"
-#include "platform/SettingsStore.h"
+#include "platform/services/Console.h"
+#include "platform/services/SettingsStore.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

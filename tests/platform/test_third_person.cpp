@@ -1,10 +1,8 @@
 // Walking on foot relative to the camera, and the switch that gives the vehicle the input instead.
 #include "EngineFixture.h"
 
-#include "platform/Console.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
 #include "platform/anim/Animator.h"
+#include "platform/input/Input.h"
 #include "platform/kits/ThirdPersonController.h"
 #include "platform/kits/VehicleController.h"
 #include "platform/kits/VehicleDriverSwitch.h"
@@ -12,6 +10,8 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/Registry.h"
+#include "platform/services/Console.h"
 
 #include <algorithm>
 #include <cmath>

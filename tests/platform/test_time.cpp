@@ -1,7 +1,7 @@
 #include "EngineFixture.h"
 
-#include "platform/Console.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/services/Console.h"
 
 #include <limits>
 #include <memory>

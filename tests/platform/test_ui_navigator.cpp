@@ -4,7 +4,7 @@
 
 #include "EngineFixture.h"
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/HoldButton.h"

@@ -3,11 +3,11 @@
 
 #include "EngineFixture.h"
 
-#include "platform/Gui.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
+#include "platform/input/Input.h"
+#include "platform/scene/ClassBuilder.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Gui.h"
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UIRect.h"

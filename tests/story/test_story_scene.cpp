@@ -1,9 +1,9 @@
 #include "../platform/EngineFixture.h"
 
 #include "mission/TIMER.h"
-#include "platform/Console.h"
-#include "platform/Registry.h"
-#include "platform/SceneFile.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/services/Console.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "story/TowerCam.h"

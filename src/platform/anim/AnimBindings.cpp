@@ -1,7 +1,7 @@
 #include "platform/anim/AnimBindings.h"
 
-#include "platform/Console.h"
-#include "platform/Object.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/services/Console.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "platform/anim/AnimClip.h"
 
-#include "platform/look/ContentPath.h"
-#include "platform/look/JsonFields.h"
-#include "platform/ui/EnumField.h"
+#include "platform/content/ContentPath.h"
+#include "platform/content/JsonFields.h"
+#include "platform/scene/EnumField.h"
 
 #include <fmt/format.h>
 

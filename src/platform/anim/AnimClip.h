@@ -8,8 +8,8 @@
 //    "events": [{"t": 0.5, "op": "Step"}, {"t": 0.9, "op": "Play", "arg": "idle"}]}
 // A track's path is a slash-separated path of child names from the animated object ("" is the object).
 
-#include "platform/Math.h"
-#include "platform/Registry.h"
+#include "platform/math/Math.h"
+#include "platform/scene/FieldTraits.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "platform/anim/AnimEvents.h"
 
-#include "platform/Component.h"
-#include "platform/Console.h"
-#include "platform/Registry.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Registry.h"
+#include "platform/services/Console.h"
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 // them (blending position, rotation and scale) and queues a clip to follow the ones playing. Clip events
 // call named operations on the components of the animated object.
 
-#include "platform/Component.h"
 #include "platform/anim/AnimBindings.h"
 #include "platform/anim/AnimClip.h"
+#include "platform/scene/Component.h"
 
 #include <deque>
 #include <functional>

@@ -1,8 +1,9 @@
 #include "platform/anim/Animator.h"
+#include "platform/scene/ClassBuilder.h"
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
 #include "platform/anim/AnimEvents.h"
+#include "platform/services/Console.h"
 
 #include <algorithm>
 #include <array>

@@ -4,10 +4,10 @@
 // clip onto the animated object and its children. Clip events call named operations on the components
 // of the animated object, each once per pass through the clip, also when a long frame skips past them.
 
-#include "platform/Component.h"
 #include "platform/anim/AnimBindings.h"
 #include "platform/anim/AnimatorController.h"
-#include "platform/ui/EnumField.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/EnumField.h"
 
 #include <array>
 #include <set>

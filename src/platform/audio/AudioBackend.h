@@ -2,8 +2,8 @@
 // Where voices go: a device mixer in a window, a recorder headless. The Audio service tells the backend
 // when a voice starts, changes and stops; the backend never calls back.
 
-#include "platform/Math.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/math/Math.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "platform/audio/AudioSource.h"
 
-#include "platform/Audio.h"
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/audio/Audio.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/services/Console.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 // in unscaled time, so sounds go on while the game is paused; a clip ends after its length divided by
 // the pitch. What is heard is the source's volume times the master volume.
 
-#include "platform/Component.h"
 #include "platform/audio/AudioBackend.h"
+#include "platform/scene/Component.h"
 
 #include <cstdint>
 #include <memory>

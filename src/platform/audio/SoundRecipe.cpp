@@ -1,8 +1,8 @@
 #include "platform/audio/SoundRecipe.h"
 
-#include "platform/look/FileLoadContext.h"
-#include "platform/look/JsonFields.h"
-#include "platform/ui/EnumField.h"
+#include "platform/content/FileLoadContext.h"
+#include "platform/content/JsonFields.h"
+#include "platform/scene/EnumField.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -1,9 +1,9 @@
 #include "platform/gen/BuildingBlockGenerator.h"
 
-#include "platform/Registry.h"
 #include "platform/gen/CityGrid.h"
 #include "platform/gen/GenShapes.h"
 #include "platform/gen/RoadGridGenerator.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <fmt/format.h>
 

@@ -6,8 +6,8 @@
 // red beacons on the tall ones and now and then a neon sign on the street edge; some street faces get
 // a lit shopfront. Blocks in `skip` (landmarks, parks) and the grid's open rows stay empty.
 
-#include "platform/Generator.h"
-#include "platform/Math.h"
+#include "platform/math/Math.h"
+#include "platform/scene/Generator.h"
 
 #include <string>
 #include <vector>

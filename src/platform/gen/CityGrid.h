@@ -7,7 +7,7 @@
 // and c+1 and streets r and r+1. A block row listed in `openRows` is water: its avenue segments exist only
 // for the avenues listed in `bridges`.
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 #include <string>
 #include <vector>

@@ -2,9 +2,9 @@
 // Small builders the city generators share: boxes with a look, invisible solids, props from models.
 // Everything is placed in the local space of `parent`.
 
-#include "platform/Generator.h"
-#include "platform/Math.h"
 #include "platform/look/Material.h"
+#include "platform/math/Math.h"
+#include "platform/scene/Generator.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "platform/gen/ParkGenerator.h"
 
-#include "platform/Registry.h"
 #include "platform/gen/CityGrid.h"
 #include "platform/gen/GenShapes.h"
 #include "platform/gen/RoadGridGenerator.h"
 #include "platform/look/Light.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <fmt/format.h>
 

@@ -3,8 +3,8 @@
 // trees with solid trunks (the crowns are drawn only), benches along the paths and a lantern in the
 // middle with a soft warm light.
 
-#include "platform/Generator.h"
-#include "platform/Math.h"
+#include "platform/math/Math.h"
+#include "platform/scene/Generator.h"
 
 #include <string>
 #include <vector>

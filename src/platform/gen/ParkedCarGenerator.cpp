@@ -1,10 +1,10 @@
 #include "platform/gen/ParkedCarGenerator.h"
 
-#include "platform/Registry.h"
 #include "platform/gen/CityGrid.h"
 #include "platform/gen/GenShapes.h"
 #include "platform/gen/RoadGridGenerator.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <fmt/format.h>
 

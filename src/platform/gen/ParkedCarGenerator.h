@@ -4,8 +4,8 @@
 // is one solid box of `size`. No cars on bridges or within the `keepClear` circles (pick-up spots,
 // entrances).
 
-#include "platform/Generator.h"
-#include "platform/Math.h"
+#include "platform/math/Math.h"
+#include "platform/scene/Generator.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "platform/gen/RoadGridGenerator.h"
 
-#include "platform/Registry.h"
 #include "platform/gen/GenShapes.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <fmt/format.h>
 

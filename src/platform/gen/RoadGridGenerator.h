@@ -5,8 +5,8 @@
 // boundary wall around the city. Block rows in `openRows` are left open for water between their
 // promenades; the other city generators read the grid from this component (their "grid" field).
 
-#include "platform/Generator.h"
 #include "platform/gen/CityGrid.h"
+#include "platform/scene/Generator.h"
 
 #include <string>
 #include <vector>

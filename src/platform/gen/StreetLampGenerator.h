@@ -4,8 +4,8 @@
 // objects carry the tag "StreetLamp": many small static lights that the renderer may light cheaply
 // (per vertex, or as baked pools) instead of per pixel. Bridges bring their own lamps.
 
-#include "platform/Generator.h"
-#include "platform/Math.h"
+#include "platform/math/Math.h"
+#include "platform/scene/Generator.h"
 
 #include <string>
 #include <vector>

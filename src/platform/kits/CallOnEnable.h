@@ -3,7 +3,7 @@
 // switched on), at once or after a delay: scene content starts timelines and sequences with it. A call
 // still waiting when the object is switched off again is dropped.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "platform/kits/CameraSwitcher.h"
 
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <algorithm>
 

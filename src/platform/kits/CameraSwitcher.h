@@ -1,7 +1,7 @@
 #pragma once
 // Cycles through a list of camera objects: exactly the selected one is active.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "platform/kits/DamageBase.h"
 
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 namespace nr {
 

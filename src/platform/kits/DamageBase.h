@@ -2,7 +2,7 @@
 // What every projectile's damage component has: the effect shown where it hits, the object that fired
 // it (a launcher fills it in) and the points it takes off. Projectile behaviours derive from it.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

@@ -2,7 +2,7 @@
 // Ease curves for tweens: t runs 0..1, the result is 0 at t = 0 and 1 at t = 1 (back and elastic curves
 // leave that range on the way, bounce stays inside it).
 
-#include "platform/Registry.h"
+#include "platform/scene/FieldTraits.h"
 
 #include <optional>
 #include <string_view>

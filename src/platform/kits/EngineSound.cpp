@@ -1,11 +1,11 @@
 #include "platform/kits/EngineSound.h"
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Time.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/kits/VehicleController.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/services/Console.h"
+#include "platform/time/Time.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // An engine's hum that rises with the vehicle's speed: sets the pitch and volume of a looping audio
 // source from the vehicle's speed each frame, from idle at a standstill to full at top speed.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

@@ -1,9 +1,9 @@
 #include "platform/kits/FlightSystem.h"
 
 #include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
+#include "platform/input/Input.h"
 #include "platform/kits/KitBody.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <algorithm>
 #include <cmath>

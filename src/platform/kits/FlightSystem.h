@@ -6,7 +6,7 @@
 // Normal control: stick x rolls, stick y pitches (pushing up lowers the nose), a banked aircraft turns.
 // Simple control: stick y pitches, turn yaws, the aircraft banks into turns and levels itself.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "platform/kits/FollowCamera.h"
 
 #include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // the target's position and heading, and looking at a point above it. Shares the rig with the orbit
 // camera; whichever of the two is enabled places the rig.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

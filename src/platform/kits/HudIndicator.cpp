@@ -1,8 +1,8 @@
 #include "platform/kits/HudIndicator.h"
 
 #include "platform/Engine.h"
-#include "platform/Gui.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/ui/Gui.h"
 
 namespace nr {
 

@@ -2,7 +2,7 @@
 // The aircraft's HUD indicator: holds the cockpit cameras (registered with the camera switcher by the
 // player's plane) and the sprite of the aiming cross drawn while one of them is the view.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 #include <vector>

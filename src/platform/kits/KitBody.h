@@ -2,7 +2,7 @@
 // How the movement kits move an object that may carry a rigid body: a dynamic body is given velocities
 // (so it still collides), a kinematic body or a plain object is moved by its transform.
 
-#include "platform/Object.h"
+#include "platform/scene/SceneObject.h"
 
 namespace nr::kit {
 

@@ -1,9 +1,9 @@
 #include "platform/kits/MiniMap.h"
 
 #include "platform/Engine.h"
-#include "platform/Gui.h"
-#include "platform/Registry.h"
 #include "platform/kits/MiniMapMarker.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/ui/Gui.h"
 
 #include <algorithm>
 #include <cmath>

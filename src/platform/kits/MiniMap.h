@@ -2,7 +2,7 @@
 // The mini-map: keeps its object (the map camera) above one target object, looking down, and lists the
 // markers it shows. The target can be changed at any time (the robot, then the vehicle it boards).
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "platform/kits/MiniMapMarker.h"
 
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Marks its object for the mini-map and the radar map: the marker shows while it runs (its object
 // active in the hierarchy and the marker enabled) and disappears with it.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 #include <vector>

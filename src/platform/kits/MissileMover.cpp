@@ -1,8 +1,8 @@
 #include "platform/kits/MissileMover.h"
 
 #include "platform/Engine.h"
-#include "platform/Registry.h"
 #include "platform/kits/KitBody.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // towards it; when its life time is over it calls the projectile's "Active" operation (the damage
 // component goes off), or removes the projectile when nothing answers to that name.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

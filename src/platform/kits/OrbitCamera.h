@@ -3,7 +3,7 @@
 // pointer drags ("Mouse X"/"Mouse Y") and, when named, a right stick's axes. It shares the rig with the
 // follow camera; whichever of the two is enabled places the rig.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "platform/kits/PathMover.h"
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/services/Console.h"
 
 namespace nr {
 

@@ -3,7 +3,7 @@
 // (with or without an automatic resume), resume, stop; loops or stops at the last point, and can turn
 // the object to face where it is going. Used by cutscene actors.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <vector>
 

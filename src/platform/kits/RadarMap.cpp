@@ -1,10 +1,10 @@
 #include "platform/kits/RadarMap.h"
 
 #include "platform/Engine.h"
-#include "platform/Gui.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
 #include "platform/kits/MiniMapMarker.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/Gui.h"
 
 #include <algorithm>
 #include <cmath>

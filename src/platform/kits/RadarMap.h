@@ -3,7 +3,7 @@
 // shared instance; the player reference can be cleared (the flying and ground swaps do) and, when a
 // player tag is set, is picked up again from the active object carrying that tag.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 #include <vector>

@@ -1,13 +1,13 @@
 #include "platform/kits/ThirdPersonController.h"
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
 #include "platform/anim/Animator.h"
+#include "platform/input/Input.h"
 #include "platform/look/Camera.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Console.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // hears the speed and the run state. It moves only while it runs (object active, component enabled), so
 // switching the character's object off hands the input to whatever else reads it.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <string>
 

@@ -1,4 +1,5 @@
 #include "platform/kits/Tween.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include "platform/Engine.h"
 

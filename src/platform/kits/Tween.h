@@ -6,8 +6,8 @@
 //
 //   Tween::scale(button, {1.2f, 1.2f, 1}, 0.5f).setEase(Ease::OutElastic).setLoopPingPong();
 
-#include "platform/Component.h"
 #include "platform/kits/Ease.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

@@ -1,13 +1,13 @@
 #include "platform/kits/VehicleController.h"
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/input/Input.h"
 #include "platform/physics/BulletAccess.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/ShapeTests.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Console.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>

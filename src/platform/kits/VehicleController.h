@@ -6,7 +6,7 @@
 // centre of mass, anti-roll bars and an upright assist keep it on its wheels. Writing the vehicle's
 // transform (a teleport) leaves it standing still with its wheels at rest.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <memory>
 #include <string>

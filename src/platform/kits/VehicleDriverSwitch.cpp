@@ -1,8 +1,8 @@
 #include "platform/kits/VehicleDriverSwitch.h"
 
-#include "platform/Console.h"
-#include "platform/Registry.h"
 #include "platform/kits/VehicleController.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/services/Console.h"
 
 namespace nr {
 

@@ -2,7 +2,7 @@
 // Gives a vehicle's driver control to the player exactly while this component runs: on when it starts
 // running, off when it stops. Put it on an object that is active only while that vehicle is driven.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

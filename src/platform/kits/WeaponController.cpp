@@ -1,8 +1,8 @@
 #include "platform/kits/WeaponController.h"
 
-#include "platform/Console.h"
-#include "platform/Registry.h"
 #include "platform/kits/WeaponLauncher.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/services/Console.h"
 
 namespace nr {
 

@@ -2,7 +2,7 @@
 // Holds an aircraft's weapon launchers, one of them selected: launch the selected one, switch to the
 // next.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <vector>
 

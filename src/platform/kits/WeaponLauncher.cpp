@@ -1,12 +1,12 @@
 #include "platform/kits/WeaponLauncher.h"
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
 #include "platform/kits/DamageBase.h"
 #include "platform/kits/KitBody.h"
 #include "platform/kits/MissileMover.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Console.h"
 
 #include <algorithm>
 

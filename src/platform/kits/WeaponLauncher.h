@@ -4,7 +4,7 @@
 // control object (tagged "controls") through its operation "onfirewithweaponsystem": once for the
 // flash and once per projectile.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 namespace nr {
 

@@ -2,8 +2,8 @@
 // Cameras. Several may be on at once (cutscenes switch them by activating their objects); the window
 // draws the running ones by depth, and the one with the highest depth is the view the player sees.
 
-#include "platform/Component.h"
-#include "platform/ui/EnumField.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/EnumField.h"
 
 #include <optional>
 #include <string>

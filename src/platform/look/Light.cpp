@@ -1,7 +1,7 @@
 #include "platform/look/Light.h"
 
-#include "platform/Registry.h"
-#include "platform/Scene.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 // Lights: the sun (moon at night) as a directional light, street lamps and signs as point and spot lights.
 
-#include "platform/Component.h"
-#include "platform/ui/EnumField.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/EnumField.h"
 
 #include <vector>
 

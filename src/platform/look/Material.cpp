@@ -1,6 +1,6 @@
 #include "platform/look/Material.h"
 
-#include "platform/look/JsonFields.h"
+#include "platform/content/JsonFields.h"
 
 #include <fmt/format.h>
 

@@ -9,8 +9,8 @@
 // Textures are named procedural patterns ("windows", "asphalt", "lane", ...) that the renderer makes.
 // Sky materials use shader "sky" with colours "top", "horizon" and "ground" and float "stars" (0..1).
 
-#include "platform/Math.h"
-#include "platform/Registry.h"
+#include "platform/math/Math.h"
+#include "platform/scene/FieldTraits.h"
 
 #include <map>
 #include <optional>

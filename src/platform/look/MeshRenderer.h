@@ -2,9 +2,9 @@
 // What an object looks like: a primitive or a model made of primitives, with its materials. The window
 // draws it; headless it is data that tests and effects read and change.
 
-#include "platform/Component.h"
 #include "platform/look/Material.h"
 #include "platform/look/ModelLibrary.h"
+#include "platform/scene/Component.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "platform/look/Model.h"
 
-#include "platform/look/FileLoadContext.h"
-#include "platform/look/JsonFields.h"
+#include "platform/content/FileLoadContext.h"
+#include "platform/content/JsonFields.h"
 
 #include <fmt/format.h>
 

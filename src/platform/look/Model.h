@@ -7,7 +7,7 @@
 // A part with "slot" takes that material slot of its renderer when the renderer has it, else its own.
 
 #include "platform/look/Material.h"
-#include "platform/ui/EnumField.h"
+#include "platform/scene/EnumField.h"
 
 #include <optional>
 #include <string>

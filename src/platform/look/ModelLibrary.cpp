@@ -1,7 +1,7 @@
 #include "platform/look/ModelLibrary.h"
 
-#include "platform/Console.h"
-#include "platform/look/ContentPath.h"
+#include "platform/content/ContentPath.h"
+#include "platform/services/Console.h"
 
 #include <map>
 #include <string>

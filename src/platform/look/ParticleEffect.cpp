@@ -1,7 +1,7 @@
 #include "platform/look/ParticleEffect.h"
 
 #include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <algorithm>
 #include <cmath>

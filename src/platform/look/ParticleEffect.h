@@ -3,7 +3,7 @@
 // within a cone, fall with gravity, shrink and fade over their lifetime. Simulated in scaled game time
 // (a paused game freezes them); the window draws them as camera-facing quads.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "platform/look/RenderSettings.h"
 
-#include "platform/Console.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
 #include "platform/look/Light.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Console.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // The lighting of a scene, one per scene: ambient light, fog, the sky material, reflection intensity
 // and the sun. The day and night switch changes these; the window reads them every frame.
 
-#include "platform/Component.h"
 #include "platform/look/Material.h"
-#include "platform/ui/EnumField.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/EnumField.h"
 
 namespace nr {
 

@@ -3,7 +3,7 @@
 // motion state: Bullet reads the pose of kinematic bodies from the object and writes the pose of dynamic
 // ones to it.
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>

@@ -1,9 +1,9 @@
 #include "platform/physics/BulletAccess.h"
 
-#include "platform/Scene.h"
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/Scene.h"
 
 namespace nr::physics {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Conversions between the engine's value types and Bullet's (internal to the physics module).
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 #include <LinearMath/btQuaternion.h>
 #include <LinearMath/btTransform.h>

@@ -1,10 +1,6 @@
 #include "platform/physics/BulletWorld.h"
 
-#include "platform/Component.h"
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Object.h"
-#include "platform/Scene.h"
 #include "platform/physics/BulletAccess.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/CharacterController.h"
@@ -14,6 +10,10 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/ShapeTests.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/services/Console.h"
 
 #include <algorithm>
 #include <cmath>
@@ -793,7 +793,8 @@ void BulletWorld::bodyMoved(BodyState& b, const btTransform& t) {
         return;
     }
     const btQuaternion q = t.getRotation();
-    const btVector3 p = b.comOffset == Vec3{} ? t.getOrigin() : t.getOrigin() - quatRotate(q, toBt(b.comOffset));
+    const btVector3 p =
+        b.comOffset == Vec3{} ? t.getOrigin() : t.getOrigin() - quatRotate(q, toBt(b.comOffset));
     o->setWorldPoseFromPhysics(toNr(p), toNr(q));
     if (!b.triggers.empty()) moveTriggersOf(b);
 }

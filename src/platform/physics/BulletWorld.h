@@ -14,10 +14,10 @@
 // dispatcher's near callback, and the overlapping pairs of a step are kept as one sorted list, so a
 // trigger costs a test per nearby collider and a merge per step.
 
-#include "platform/Math.h"
-#include "platform/Physics.h"
+#include "platform/math/Math.h"
 #include "platform/physics/BodyState.h"
 #include "platform/physics/ColliderState.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/ShapeCache.h"
 
 #include <btBulletDynamicsCommon.h>

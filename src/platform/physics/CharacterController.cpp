@@ -1,8 +1,8 @@
 #include "platform/physics/CharacterController.h"
 
 #include "platform/Engine.h"
-#include "platform/Registry.h"
 #include "platform/physics/BulletWorld.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #include "platform/physics/CharacterMotor.h"
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Object.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/services/Console.h"
 
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>

@@ -3,7 +3,7 @@
 // swept through the world in three passes, up by the step offset, along the ground sliding on what it
 // meets, and down again onto the ground, after first getting out of anything it was put into.
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 #include <LinearMath/btVector3.h>
 

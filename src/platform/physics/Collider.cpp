@@ -1,9 +1,9 @@
 #include "platform/physics/Collider.h"
 
-#include "platform/Registry.h"
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <cmath>
 

@@ -8,8 +8,8 @@
 // switched off or is destroyed leaves it; a static collider meets a trigger only once its own transform
 // has moved, and triggers never meet each other.
 
-#include "platform/Component.h"
 #include "platform/physics/PhysicsFieldTypes.h"
+#include "platform/scene/Component.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // What the physics world keeps for one collider (internal to the physics module).
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a behaviour hears when its object's collider starts touching another (Component::onCollisionEnter).
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 namespace nr {
 

@@ -2,7 +2,7 @@
 // Queries and settings of the active scene's physics world: ray casts, sphere overlaps, collisions to
 // ignore, gravity.
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 #include <limits>
 #include <vector>

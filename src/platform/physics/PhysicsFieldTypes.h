@@ -3,8 +3,8 @@
 // type, so code reads and writes them like a float or a Vec3; a scene file with a value out of range is
 // refused at load, naming the file, object and field.
 
-#include "platform/Math.h"
-#include "platform/Registry.h"
+#include "platform/math/Math.h"
+#include "platform/scene/FieldTraits.h"
 
 #include <optional>
 #include <string>

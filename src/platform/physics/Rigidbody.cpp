@@ -1,10 +1,10 @@
 #include "platform/physics/Rigidbody.h"
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/BulletWorld.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/services/Console.h"
 
 #include <algorithm>
 

@@ -9,8 +9,8 @@
 // when an operation of the body is called). A body switched on starts at rest where its object stands.
 // Non-finite vectors given to the operations are refused (and reported once).
 
-#include "platform/Component.h"
 #include "platform/physics/PhysicsFieldTypes.h"
+#include "platform/scene/Component.h"
 
 #include <memory>
 

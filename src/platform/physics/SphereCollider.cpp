@@ -1,6 +1,6 @@
 #include "platform/physics/SphereCollider.h"
 
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The triangles of the 2D overlay (canvases, the immediate-mode GUI, the mini-map picture) in screen
 // pixels, y down, collected on the CPU and drawn in a few calls: one per change of texture.
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 #include "platform/render/FontAtlas.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/ui/GuiRect.h"

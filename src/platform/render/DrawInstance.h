@@ -2,8 +2,8 @@
 // One drawn primitive as the GPU reads it (per-instance vertex attributes), and the CPU-side record
 // that groups and culls it.
 
-#include "platform/Math.h"
 #include "platform/look/Model.h"
+#include "platform/math/Math.h"
 
 #include <cstdint>
 

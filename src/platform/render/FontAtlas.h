@@ -3,7 +3,7 @@
 // atlas; text is laid out in pixels from the nearest size at or above the one asked for, so small and
 // large labels both stay sharp.
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 #include "platform/ui/GuiRect.h"
 #include "platform/ui/TextAnchor.h"
 

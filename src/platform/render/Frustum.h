@@ -1,7 +1,7 @@
 #pragma once
 // The six planes of a view volume, for culling batches and objects on the CPU.
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 namespace nr::render {
 

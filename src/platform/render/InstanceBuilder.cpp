@@ -1,10 +1,10 @@
 #include "platform/render/InstanceBuilder.h"
 
-#include "platform/Console.h"
-#include "platform/Object.h"
 #include "platform/look/MeshRenderer.h"
 #include "platform/render/PrimitiveMesh.h"
 #include "platform/render/ProceduralTexture.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/services/Console.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // light bars) are added every frame over a small patch. One texture fetch per pixel gives a warm pool
 // under every street lamp and the beam of every headlight, however many there are.
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,8 +3,8 @@
 // cylinder and capsule of diameter 1 and height 2 (y from -1 to 1); plane 10 x 10 on the ground facing
 // up; quad 1 x 1 upright, facing -z (towards a camera that looks along +z). All centred on the origin.
 
-#include "platform/Math.h"
 #include "platform/look/Model.h"
+#include "platform/math/Math.h"
 
 #include <cstdint>
 #include <vector>

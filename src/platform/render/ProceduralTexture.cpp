@@ -1,6 +1,6 @@
 #include "platform/render/ProceduralTexture.h"
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Matrix helpers of the renderer. The world is left-handed (x right, y up, z forward); OpenGL's eye space
 // looks down -z, so a view matrix mirrors z, and front faces of the primitive meshes appear clockwise.
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 namespace nr::render {
 

@@ -1,9 +1,6 @@
 #include "platform/render/Renderer.h"
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Gui.h"
-#include "platform/Scene.h"
 #include "platform/kits/MiniMap.h"
 #include "platform/look/Camera.h"
 #include "platform/look/Light.h"
@@ -22,7 +19,10 @@
 #include "platform/render/RenderMath.h"
 #include "platform/render/SceneCache.h"
 #include "platform/render/Shaders.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Console.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiNavigator.h"
 

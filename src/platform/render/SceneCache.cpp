@@ -1,6 +1,5 @@
 #include "platform/render/SceneCache.h"
 
-#include "platform/Scene.h"
 #include "platform/kits/MiniMap.h"
 #include "platform/look/Camera.h"
 #include "platform/look/Light.h"
@@ -8,6 +7,7 @@
 #include "platform/look/ModelLibrary.h"
 #include "platform/look/ParticleEffect.h"
 #include "platform/look/RenderSettings.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Canvas.h"
 
 #include <typeinfo>

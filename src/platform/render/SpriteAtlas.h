@@ -3,7 +3,7 @@
 // nine-sliced), rings for progress, icons for the HUD and the maps. Pictures are white unless their
 // colour is part of what they are (coins, the logo), so an image's colour tints them.
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 #include <cstdint>
 #include <string>

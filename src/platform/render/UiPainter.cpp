@@ -1,6 +1,6 @@
 #include "platform/render/UiPainter.h"
 
-#include "platform/Object.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"

@@ -3,8 +3,8 @@
 // images, buttons with their pressed and disabled looks, texts, sliders, toggles, joysticks), the items
 // of the immediate-mode GUI scaled from the GUI screen, and the mini-map picture.
 
-#include "platform/Gui.h"
 #include "platform/render/Batch2D.h"
+#include "platform/ui/Gui.h"
 
 #include <vector>
 

@@ -10,7 +10,8 @@ int runScenarios(const std::vector<std::string>& files, const ScenarioOptions& o
     std::ostream& out = options.out ? *options.out : std::cout;
     if (!(options.fixedDt > 0) || options.fixedDt > 1) {
         // Frames that advance no time would make every wait endless.
-        out << "ERROR: the frame time must be above 0 and at most 1 s (--fixed-dt " << options.fixedDt << ")\n";
+        out << "ERROR: the frame time must be above 0 and at most 1 s (--fixed-dt " << options.fixedDt
+            << ")\n";
         return 1;
     }
     ScenarioTally tally;

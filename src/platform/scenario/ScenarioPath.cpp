@@ -1,10 +1,10 @@
 #include "platform/scenario/ScenarioPath.h"
 
-#include "platform/Component.h"
 #include "platform/Engine.h"
-#include "platform/Registry.h"
-#include "platform/Scene.h"
 #include "platform/scenario/ScenarioError.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/Scene.h"
 
 #include <algorithm>
 #include <charconv>

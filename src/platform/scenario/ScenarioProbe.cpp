@@ -1,12 +1,12 @@
 #include "platform/scenario/ScenarioProbe.h"
 
-#include "platform/Analytics.h"
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Gui.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
-#include "platform/SceneManager.h"
+#include "platform/input/Input.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/Console.h"
+#include "platform/ui/Gui.h"
 #include "platform/ui/Text.h"
 
 namespace nr {

@@ -3,8 +3,8 @@
 // kind, an operation for every kind of argument, shared fields, and it reports what input, time and
 // the immediate-mode GUI did to it, so each scenario command can be seen to work.
 
-#include "platform/Component.h"
-#include "platform/Routine.h"
+#include "platform/scene/Component.h"
+#include "platform/time/Routine.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "platform/scenario/ScenarioValues.h"
 
-#include "platform/Component.h"
-#include "platform/Registry.h"
 #include "platform/scenario/ScenarioError.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/FieldTraits.h"
 
 #include <cmath>
 #include <cstdlib>

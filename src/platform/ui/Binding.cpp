@@ -1,6 +1,6 @@
 #include "platform/ui/Binding.h"
 
-#include "platform/Console.h"
+#include "platform/services/Console.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

@@ -9,7 +9,7 @@
 // text, or {"ref": "#id"} / {"ref": "/path"} / {"ref": "self"} for an object or component parameter
 // (a component parameter receives that class's component on the object referred to).
 
-#include "platform/Registry.h"
+#include "platform/scene/FieldTraits.h"
 
 #include <string>
 #include <string_view>

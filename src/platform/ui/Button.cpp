@@ -1,8 +1,9 @@
 #include "platform/ui/Button.h"
+#include "platform/scene/ClassBuilder.h"
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
-#include "platform/Input.h"
+#include "platform/input/Input.h"
+#include "platform/services/Console.h"
 
 namespace nr {
 

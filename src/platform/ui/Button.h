@@ -4,7 +4,7 @@
 // scene file, then the listeners added in code. Controls that act while held use pressDown/releaseUp,
 // which run the onPress and onRelease bindings.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/PointerHandler.h"
 

@@ -3,7 +3,7 @@
 // reference resolution fits, matching its width (matchWidthOrHeight 0), its height (1) or a blend in
 // between, so a phone-shaped and a desktop window both show the same layout. The window draws it.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/GuiRect.h"
 
 namespace nr {

@@ -2,7 +2,7 @@
 // Where the immediate-mode GUI goes besides its own record: the window plugs a drawing backend in
 // here. Headless there is none, and the record is all there is.
 
-#include "platform/Gui.h"
+#include "platform/ui/Gui.h"
 
 namespace nr {
 

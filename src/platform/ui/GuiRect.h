@@ -1,7 +1,7 @@
 #pragma once
 // A rectangle on the screen: x, y of the top-left corner, width and height, in pixels.
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 namespace nr {
 

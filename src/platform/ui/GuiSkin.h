@@ -5,7 +5,7 @@
 //   "skin": { "name": "hud", "font": "Bold", "fontSize": 24, "textColor": "#FFFFFF",
 //             "buttonBackground": "button_blue", "boxBackground": "panel" }
 
-#include "platform/Registry.h"
+#include "platform/scene/FieldTraits.h"
 
 #include <string>
 

@@ -1,4 +1,5 @@
 #include "platform/ui/HoldButton.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include "platform/Engine.h"
 

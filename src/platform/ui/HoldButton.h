@@ -3,7 +3,7 @@
 // fly up and down), so behaviours read it as they read the keyboard. Its press and release bindings
 // run as on any button.
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Button.h"
 
 #include <string>

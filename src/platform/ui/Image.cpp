@@ -1,4 +1,5 @@
 #include "platform/ui/Image.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <cmath>
 

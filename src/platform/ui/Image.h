@@ -2,12 +2,15 @@
 // A UI picture. A filled image shows only part of its picture: fillAmount, always within 0..1, of it,
 // cut horizontally, vertically or round like a clock hand (progress rings, bars).
 
-#include "platform/Component.h"
-#include "platform/ui/EnumField.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/EnumField.h"
 
 #include <string>
 
 namespace nr {
+
+template <class T>
+class ClassBuilder;
 
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 

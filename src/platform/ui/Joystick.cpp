@@ -1,7 +1,7 @@
 #include "platform/ui/Joystick.h"
 
 #include "platform/Engine.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/UIRect.h"
 

@@ -4,8 +4,8 @@
 // the drag began, in canvas units, over `radius`, limited to the unit circle, and 0 inside the dead
 // zone. Letting go snaps it back to 0.
 
-#include "platform/Component.h"
-#include "platform/Input.h"
+#include "platform/input/Input.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/PointerHandler.h"
 
 #include <string>

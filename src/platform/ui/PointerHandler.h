@@ -4,7 +4,7 @@
 // them until the pointer comes up. A component that is one calls Input::forgetHandler(this) when it
 // stops running (onDisable), so the pointer never reaches it after that.
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 
 namespace nr {
 

@@ -1,4 +1,5 @@
 #include "platform/ui/Slider.h"
+#include "platform/scene/ClassBuilder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 // A UI slider (loading bars, settings). Its value always lies in minValue..maxValue, and is a whole
 // number when wholeNumbers is set; writes outside the range are clamped.
 
-#include "platform/Component.h"
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Component.h"
 
 #include <functional>
 #include <vector>

@@ -1,4 +1,5 @@
 #include "platform/ui/Text.h"
+#include "platform/scene/ClassBuilder.h"
 
 using nr::Text;
 NR_REGISTER(Text, c) {

@@ -1,7 +1,7 @@
 #pragma once
 // A UI text label.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/TextAnchor.h"
 
 #include <string>

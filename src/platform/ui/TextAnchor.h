@@ -1,7 +1,7 @@
 #pragma once
 // Where text sits in its rectangle; shared by text labels and the immediate-mode GUI.
 
-#include "platform/ui/EnumField.h"
+#include "platform/scene/EnumField.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 #include "platform/ui/Toggle.h"
 
 #include "platform/Engine.h"
-#include "platform/Input.h"
-#include "platform/Registry.h"
+#include "platform/input/Input.h"
+#include "platform/scene/ClassBuilder.h"
 
 namespace nr {
 

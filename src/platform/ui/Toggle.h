@@ -2,7 +2,7 @@
 // A UI on/off switch (a check box). Pressing it flips isOn while it is pressable (active in the
 // hierarchy, interactable, enabled); the `graphic` object (the check mark) is shown while on.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/PointerHandler.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "platform/ui/UIRect.h"
 
-#include "platform/Registry.h"
+#include "platform/scene/ClassBuilder.h"
 #include "platform/ui/Canvas.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 // Anchors that coincide give a fixed-size widget placed at that point; anchors apart stretch it, and
 // sizeDelta is then what it has more than the anchored area.
 
-#include "platform/Component.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/GuiRect.h"
 
 namespace nr {

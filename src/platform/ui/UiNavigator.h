@@ -13,7 +13,7 @@
 // The window calls refresh() once before each frame, then hands over what the player did (move, press,
 // release, back). Buttons are never followed after the frame they were found in: refresh finds them anew.
 
-#include "platform/Math.h"
+#include "platform/math/Math.h"
 #include "platform/ui/GuiRect.h"
 
 #include <initializer_list>

@@ -10,7 +10,7 @@
 // button, B backs, and meanwhile they stop steering and firing. Start and Back back out of a panel, or
 // press the pause button while driving; when there is nothing to press they are the Escape key as always.
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 #include "platform/ui/UiNavigator.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "platform/window/GuiPointerBackend.h"
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 
 namespace nr {
 

@@ -1,7 +1,7 @@
 #include "platform/window/ImGuiGuiBackend.h"
 
-#include "platform/Console.h"
-#include "platform/Input.h"
+#include "platform/input/Input.h"
+#include "platform/services/Console.h"
 
 #include <backends/imgui_impl_opengl3.h>
 #include <epoxy/gl.h>

@@ -9,7 +9,7 @@
 // through the buttons, Enter or Space press the focused one. Escape backs out of a panel, or presses the
 // pause button while driving; when there is nothing to press it is the Escape key as always.
 
-#include "platform/Input.h"
+#include "platform/input/Input.h"
 #include "platform/ui/UiNavigator.h"
 
 #include <set>

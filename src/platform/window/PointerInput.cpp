@@ -1,9 +1,9 @@
 #include "platform/window/PointerInput.h"
 
-#include "platform/Component.h"
 #include "platform/Engine.h"
-#include "platform/Object.h"
-#include "platform/Scene.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PointerHandler.h"
 

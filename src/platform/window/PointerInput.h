@@ -11,8 +11,8 @@
 // out in. Events may come at any time; feed() hands them to the engine once before each frame, and a
 // press that went down and up between two frames still counts as one press and one release.
 
-#include "platform/Input.h"
-#include "platform/Math.h"
+#include "platform/input/Input.h"
+#include "platform/math/Math.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "platform/window/WindowInput.h"
 
-#include "platform/Console.h"
 #include "platform/Engine.h"
+#include "platform/services/Console.h"
 #include "platform/window/Window.h"
 
 #include <SDL.h>
