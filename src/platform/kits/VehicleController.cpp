@@ -2,9 +2,9 @@
 
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
-#include "platform/physics/BulletAccess.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/physics/ShapeTests.h"
+#include "platform/physics/bullet/BulletAccess.h"
+#include "platform/physics/bullet/ShapeTests.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Console.h"

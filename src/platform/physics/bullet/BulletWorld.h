@@ -15,10 +15,10 @@
 // trigger costs a test per nearby collider and a merge per step.
 
 #include "platform/math/Math.h"
-#include "platform/physics/BodyState.h"
-#include "platform/physics/ColliderState.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/ShapeCache.h"
+#include "platform/physics/bullet/BodyState.h"
+#include "platform/physics/bullet/ColliderState.h"
+#include "platform/physics/bullet/ShapeCache.h"
 
 #include <btBulletDynamicsCommon.h>
 

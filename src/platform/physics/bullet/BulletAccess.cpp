@@ -1,8 +1,8 @@
-#include "platform/physics/BulletAccess.h"
+#include "platform/physics/bullet/BulletAccess.h"
 
-#include "platform/physics/BulletWorld.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/bullet/BulletWorld.h"
 #include "platform/scene/Scene.h"
 
 namespace nr::physics {

@@ -1,9 +1,9 @@
-#include "platform/physics/CharacterMotor.h"
+#include "platform/physics/bullet/CharacterMotor.h"
 
 #include "platform/Engine.h"
-#include "platform/physics/BulletConvert.h"
-#include "platform/physics/BulletWorld.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/bullet/BulletConvert.h"
+#include "platform/physics/bullet/BulletWorld.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/services/Console.h"
 
