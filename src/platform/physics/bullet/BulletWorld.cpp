@@ -9,7 +9,9 @@
 #include "platform/physics/bullet/BulletAccess.h"
 #include "platform/physics/bullet/BulletConvert.h"
 #include "platform/physics/bullet/CharacterMotor.h"
+#include "platform/physics/bullet/GatherCallbacks.h"
 #include "platform/physics/bullet/ShapeTests.h"
+#include "platform/physics/bullet/ShapeWalk.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
@@ -56,15 +58,6 @@ Vec3 absScale(Vec3 s) {
 float dampingFor(float drag) {
     return drag > 0 ? 1.0f - std::exp(-drag) : 0.0f;
 }
-
-struct GatherCallback final : btBroadphaseAabbCallback {
-    explicit GatherCallback(std::vector<const btCollisionObject*>& o) : out(o) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-        out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
-    std::vector<const btCollisionObject*>& out;
-};
 
 }  // namespace
 
@@ -198,25 +191,6 @@ BulletWorld* BulletWorld::of(const SceneObject* o) {
 BulletWorld* BulletWorld::active() {
     if (!Engine::exists()) return nullptr;
     return dynamic_cast<BulletWorld*>(Engine::current().scene().physics());
-}
-
-ColliderState* BulletWorld::colliderAt(const btCollisionObject* o, int childIndex) {
-    if (!o) return nullptr;
-    const int kind = o->getUserIndex();
-    if (kind == kKindBody) {
-        auto* b = static_cast<BodyState*>(o->getUserPointer());
-        if (b->parts.empty()) return nullptr;
-        if (b->compound && childIndex >= 0 && childIndex < int(b->parts.size()))
-            return b->parts[size_t(childIndex)];
-        return b->parts[0];
-    }
-    if (isOurKind(kind)) return static_cast<ColliderState*>(o->getUserPointer());
-    return nullptr;
-}
-
-BodyState* BulletWorld::bodyAt(const btCollisionObject* o) {
-    if (!o || o->getUserIndex() != kKindBody) return nullptr;
-    return static_cast<BodyState*>(o->getUserPointer());
 }
 
 // --- registration ------------------------------------------------------------------------------------
@@ -909,28 +883,22 @@ void BulletWorld::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& di
 
 void BulletWorld::testTriggerPair(const btCollisionObject* trigger, const btCollisionObject* other) {
     auto* t = static_cast<ColliderState*>(trigger->getUserPointer());
-    const btCollisionShape* ts = trigger->getCollisionShape();
-    const btTransform& tt = trigger->getWorldTransform();
-    auto test = [&](ColliderState* o, const btCollisionShape* shape, const btTransform& pose) {
-        if (!ignored_.empty() && isIgnored(t->collider, o->collider)) return;
-        if (shapesOverlap(ts, tt, shape, pose)) touching_.push_back({uint64_t(t->key) << 32 | o->key, t, o});
-    };
+    // Never the body the trigger moves with, nor a collider of its own object.
     const int kind = other->getUserIndex();
     if (kind == kKindBody) {
-        auto* b = static_cast<BodyState*>(other->getUserPointer());
-        if (b == t->body) return;
-        if (b->compound) {
-            for (size_t i = 0; i < b->parts.size(); ++i)
-                test(b->parts[i], b->compound->getChildShape(int(i)),
-                     other->getWorldTransform() * b->compound->getChildTransform(int(i)));
-        } else if (!b->parts.empty()) {
-            test(b->parts[0], other->getCollisionShape(), other->getWorldTransform());
-        }
+        if (static_cast<BodyState*>(other->getUserPointer()) == t->body) return;
     } else if (kind == kKindStatic || kind == kKindCharacter) {
-        auto* o = static_cast<ColliderState*>(other->getUserPointer());
-        if (o->collider->object() == t->collider->object()) return;
-        test(o, other->getCollisionShape(), other->getWorldTransform());
+        if (static_cast<ColliderState*>(other->getUserPointer())->collider->object() == t->collider->object())
+            return;
+    } else {
+        return;
     }
+    const btCollisionShape* ts = trigger->getCollisionShape();
+    const btTransform& tt = trigger->getWorldTransform();
+    forEachCollider(other, [&](ColliderState* o, const btCollisionShape* shape, const btTransform& pose) {
+        if (!ignored_.empty() && isIgnored(t->collider, o->collider)) return;
+        if (shapesOverlap(ts, tt, shape, pose)) touching_.push_back({uint64_t(t->key) << 32 | o->key, t, o});
+    });
 }
 
 void BulletWorld::contactStarted(btPersistentManifold* const& manifold) {
@@ -1075,25 +1043,6 @@ bool onLayers(const ColliderState* s, int mask) {
     return layer >= 0 && layer < 32 && (uint32_t(mask) & (1u << layer));
 }
 
-// Gathers what a ray's path crosses in the broadphase; the exact tests follow.
-struct RayCandidates final : btBroadphaseRayCallback {
-    RayCandidates(const btVector3& from, const btVector3& to, std::vector<const btCollisionObject*>& o)
-        : out(o) {
-        const btVector3 d = (to - from).normalized();
-        for (int i = 0; i < 3; ++i)
-            m_rayDirectionInverse[i] = d[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / d[i];
-        m_signs[0] = m_rayDirectionInverse[0] < 0;
-        m_signs[1] = m_rayDirectionInverse[1] < 0;
-        m_signs[2] = m_rayDirectionInverse[2] < 0;
-        m_lambda_max = d.dot(to - from);
-    }
-    bool process(const btBroadphaseProxy* proxy) override {
-        out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
-    std::vector<const btCollisionObject*>& out;
-};
-
 // Rays need finite ends; this is farther than anything a scene holds.
 constexpr float kLongestRay = 1e5f;
 
@@ -1108,35 +1057,22 @@ bool BulletWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Raycas
     const float reach = std::min(maxDistance, kLongestRay);
     const btVector3 from = toBt(origin), to = toBt(origin + direction * (reach / len));
     candidates_.clear();
-    RayCandidates gather(from, to, candidates_);
+    RayGatherCallback gather(from, to, candidates_);
     core_->world.getBroadphase()->rayTest(from, to, gather);
     ColliderState* best = nullptr;
     btScalar bestFraction = 2;
     btVector3 bestNormal(0, 1, 0);
-    auto test = [&](ColliderState* s, const btCollisionShape* shape, const btTransform& pose) {
-        btScalar f;
-        btVector3 n;
-        if (onLayers(s, layerMask) && rayHitsShape(shape, pose, from, to, f, n) && f < bestFraction) {
-            best = s;
-            bestFraction = f;
-            bestNormal = n;
-        }
-    };
     for (const btCollisionObject* o : candidates_) {
-        const int kind = o->getUserIndex();
-        if (kind == kKindBody) {
-            auto* b = static_cast<BodyState*>(o->getUserPointer());
-            if (b->compound) {
-                for (size_t i = 0; i < b->parts.size(); ++i)
-                    test(b->parts[i], b->compound->getChildShape(int(i)),
-                         o->getWorldTransform() * b->compound->getChildTransform(int(i)));
-            } else if (!b->parts.empty()) {
-                test(b->parts[0], o->getCollisionShape(), o->getWorldTransform());
+        if (!includeTriggers && o->getUserIndex() == kKindTrigger) continue;
+        forEachCollider(o, [&](ColliderState* s, const btCollisionShape* shape, const btTransform& pose) {
+            btScalar f;
+            btVector3 n;
+            if (onLayers(s, layerMask) && rayHitsShape(shape, pose, from, to, f, n) && f < bestFraction) {
+                best = s;
+                bestFraction = f;
+                bestNormal = n;
             }
-        } else if (isOurKind(kind) && (includeTriggers || kind != kKindTrigger)) {
-            test(static_cast<ColliderState*>(o->getUserPointer()), o->getCollisionShape(),
-                 o->getWorldTransform());
-        }
+        });
     }
     if (!best) return false;
     if (hit) {
@@ -1163,24 +1099,11 @@ void BulletWorld::overlapSphere(Vec3 centre, float radius, int layerMask, bool i
     GatherCallback gather(candidates_);
     const btVector3 r(radius, radius, radius);
     core_->world.getBroadphase()->aabbTest(at.getOrigin() - r, at.getOrigin() + r, gather);
-    auto test = [&](ColliderState* s, const btCollisionShape* shape, const btTransform& pose) {
-        if (onLayers(s, layerMask) && shapesOverlap(&sphere, at, shape, pose)) out.push_back(s->collider);
-    };
     for (const btCollisionObject* o : candidates_) {
-        const int kind = o->getUserIndex();
-        if (kind == kKindBody) {
-            auto* b = static_cast<BodyState*>(o->getUserPointer());
-            if (b->compound) {
-                for (size_t i = 0; i < b->parts.size(); ++i)
-                    test(b->parts[i], b->compound->getChildShape(int(i)),
-                         o->getWorldTransform() * b->compound->getChildTransform(int(i)));
-            } else if (!b->parts.empty()) {
-                test(b->parts[0], o->getCollisionShape(), o->getWorldTransform());
-            }
-        } else if (isOurKind(kind) && (includeTriggers || kind != kKindTrigger)) {
-            test(static_cast<ColliderState*>(o->getUserPointer()), o->getCollisionShape(),
-                 o->getWorldTransform());
-        }
+        if (!includeTriggers && o->getUserIndex() == kKindTrigger) continue;
+        forEachCollider(o, [&](ColliderState* s, const btCollisionShape* shape, const btTransform& pose) {
+            if (onLayers(s, layerMask) && shapesOverlap(&sphere, at, shape, pose)) out.push_back(s->collider);
+        });
     }
     std::sort(out.begin(), out.end(),
               [](const Collider* a, const Collider* b) { return a->sequence() < b->sequence(); });

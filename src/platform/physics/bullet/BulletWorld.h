@@ -97,10 +97,6 @@ class BulletWorld final : public PhysicsWorld {
     size_t bodyCount() const { return bodies_.size(); }
     size_t triggerPairCount() const { return inside_.size(); }
 
-    /// The collider behind a collision object (child `childIndex` of a body's compound), or null.
-    static ColliderState* colliderAt(const btCollisionObject* o, int childIndex);
-    static BodyState* bodyAt(const btCollisionObject* o);
-
     // --- for the motion states ---------------------------------------------------------------------
     /// A dynamic body's new pose from the step.
     void bodyMoved(BodyState& b, const btTransform& t);
