@@ -467,14 +467,7 @@ void BulletWorld::applyFields(BodyState& b, bool force) {
         body.updateInertiaTensor();
         if (kinematicChanged) {
             // Either way it starts from rest where its object stands.
-            const btTransform t = b.poseFromObject();
-            body.setWorldTransform(t);
-            body.setInterpolationWorldTransform(t);
-            body.setLinearVelocity(btVector3(0, 0, 0));
-            body.setAngularVelocity(btVector3(0, 0, 0));
-            body.setInterpolationLinearVelocity(btVector3(0, 0, 0));
-            body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
-            body.clearForces();
+            restAt(body, b.poseFromObject());
         }
     }
     body.setDamping(dampingFor(rb.drag), dampingFor(rb.angularDrag));

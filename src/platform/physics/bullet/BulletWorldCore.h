@@ -76,6 +76,17 @@ struct BulletWorld::Core {
     btDiscreteDynamicsWorld world;
 };
 
+/// Puts a body at `t` at rest: no velocity, no forces, and no motion left to interpolate.
+inline void restAt(btRigidBody& body, const btTransform& t) {
+    body.setWorldTransform(t);
+    body.setInterpolationWorldTransform(t);
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+    body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    body.clearForces();
+}
+
 // Hears explicit writes of an object's transform (teleports) for every physics component on it.
 struct BulletWorld::ObjectLink final : TransformHook {
     BulletWorld* world = nullptr;

@@ -21,14 +21,7 @@ constexpr float kKinematicTurn = 1.0f;  // radians
 
 void BulletWorld::teleport(BodyState& b) {
     btRigidBody& body = *b.body;
-    const btTransform t = b.poseFromObject();
-    body.setWorldTransform(t);
-    body.setInterpolationWorldTransform(t);
-    body.setLinearVelocity(btVector3(0, 0, 0));
-    body.setAngularVelocity(btVector3(0, 0, 0));
-    body.setInterpolationLinearVelocity(btVector3(0, 0, 0));
-    body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
-    body.clearForces();
+    restAt(body, b.poseFromObject());
     if (!b.kinematic) body.activate(true);
     if (b.inWorld) dynamics().updateSingleAabb(&body);
     moveTriggersOf(b);
