@@ -167,7 +167,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
     std::string first = !o.scene.empty()             ? o.scene
                         : scenes.buildList().empty() ? std::string()
                                                      : scenes.buildList()[0].name;
-    if (!scenes.loadSceneNow(first)) {
+    if (o.start ? !o.start(engine) : !scenes.loadSceneNow(first)) {
         logError("nightrescue: could not start the first scene");
         closeGui();
         renderer.shutdown();
@@ -232,6 +232,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
         }
         if (engine.application().quitRequested()) quit = true;
         if (o.frames >= 0 && frame + 1 >= o.frames) quit = true;
+        if (o.afterFrame && !o.afterFrame(engine)) quit = true;
         if (!focused)
             SDL_WaitEventTimeout(nullptr, 50);  // nothing moves: no need to spin
         else if (!window->vsync())
