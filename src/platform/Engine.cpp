@@ -25,7 +25,7 @@ enum { kUpdate = 0, kLate = 1, kFixed = 2, kGui = 3 };
 Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_(time_) {
     previous_ = current_;
     current_ = this;
-    rng_ = 0x9E3779B97F4A7C15ull ^ (uint64_t(options_.seed) * 0xBF58476D1CE4E5B9ull);
+    rng_ = SplitMix64(0x9E3779B97F4A7C15ull ^ (uint64_t(options_.seed) * 0xBF58476D1CE4E5B9ull));
     if (options_.dataDir.empty()) {
         settings_ = std::make_unique<SettingsStore>(SettingsStore::openInMemory());
     } else {
@@ -278,11 +278,7 @@ void Engine::frame(double realDt) {
 }
 
 uint32_t Engine::randomU32() {
-    // splitmix64
-    uint64_t z = (rng_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return uint32_t((z ^ (z >> 31)) >> 32);
+    return rng_.nextU32();
 }
 
 float Engine::randomRange(float lo, float hi) {

@@ -17,6 +17,7 @@
 //  10. end of frame    destroys that are due run (onDisable, onDestroy); a scene change requested
 //                      during the frame happens last, so the new scene's first frame is the next one.
 
+#include "platform/math/SplitMix64.h"
 #include "platform/time/Scheduler.h"
 #include "platform/time/Time.h"
 
@@ -124,7 +125,7 @@ class Engine {
     std::vector<SceneObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     std::vector<Component*> starts_;
-    uint64_t rng_;
+    SplitMix64 rng_;
     Engine* previous_ = nullptr;
     static inline Engine* current_ = nullptr;
 };
