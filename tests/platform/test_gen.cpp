@@ -105,12 +105,9 @@ constexpr const char* kSmallCity = R"({"objects": [{"name": "City", "children": 
     {"grid": "#roads", "seed": 5, "curbShare": 1}}]}
 ]}]})";
 
-class CityGenTest : public EngineTest {
+class CityGenTest : public QuietEngineTest {
   protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        console().setEcho(false);
-    }
+    void SetUp() override { QuietEngineTest::SetUp(); }
 
     SceneLoad load(const std::string& text) { return SceneFile::loadString(*engine, text, "t.json"); }
 

@@ -18,12 +18,10 @@
 
 namespace nr::test {
 
-class WalkTest : public EngineTest {
+class WalkTest : public QuietEngineTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        console().setEcho(false);
-        console().clearRecord();
+        QuietEngineTest::SetUp();
         SceneObject* floor = scene().createObject("Ground");
         floor->setPosition({0, -0.5f, 0});
         floor->addComponent<BoxCollider>()->size = Vec3{500, 1, 500};
@@ -43,10 +41,6 @@ class WalkTest : public EngineTest {
         animator->controller.parameters = {{"Speed", AnimatorParamType::Float, 0},
                                            {"Run", AnimatorParamType::Bool, 0}};
         animator->controller.states = {AnimatorState{"Idle"}};
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        console().setEcho(true);
     }
     void live() {
         scene().goLive({robot});
