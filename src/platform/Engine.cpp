@@ -2,6 +2,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Registry.h"
@@ -111,6 +112,12 @@ void Engine::keepAcrossLoads(SceneObject* root) {
     if (!root || root->persistent()) return;
     while (root->parent()) root = root->parent();
     if (root->scene() == persistent_.get()) return;
+    // Only the active scene's world steps: the surviving colliders stay in their scene's world while it
+    // lasts and take part in no physics after it.
+    if (!root->getComponentsInChildren<Collider>(true).empty())
+        logWarning(
+            "'{}' survives scene loads with colliders: once its scene ends they take part in no physics",
+            root->path());
     root->scene()->release(root, *persistent_);
 }
 
