@@ -1,3 +1,4 @@
+#include "../platform/CaseName.h"
 #include "../platform/EngineFixture.h"
 #include "../platform/TempDir.h"
 
@@ -102,12 +103,15 @@ TEST_P(OverlayFill, StepsHalfAUnitEveryQuarterSecondUpToTenAndAHalf) {
     EXPECT_TRUE(overlayObject->activeSelf());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OverlayFill,
-                         ::testing::Values(FillCase{1, 0, 0.2, 0}, FillCase{1, 0, 0.3, 0.5},
-                                           FillCase{1, 0, 0.55, 1}, FillCase{1, 0, 5.4, 1},
-                                           FillCase{20, 0, 5.2, 10}, FillCase{20, 0, 5.3, 10.5},
-                                           FillCase{20, 0, 5.45, 10.5}, FillCase{20, 10.5, 5.4, 10.5},
-                                           FillCase{20, 3, 1.05, 5}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, OverlayFill,
+    ::testing::Values(FillCase{1, 0, 0.2, 0}, FillCase{1, 0, 0.3, 0.5}, FillCase{1, 0, 0.55, 1},
+                      FillCase{1, 0, 5.4, 1}, FillCase{20, 0, 5.2, 10}, FillCase{20, 0, 5.3, 10.5},
+                      FillCase{20, 0, 5.45, 10.5}, FillCase{20, 10.5, 5.4, 10.5}, FillCase{20, 3, 1.05, 5}),
+    [](const auto& info) {
+        const FillCase& c = info.param;
+        return "Max" + caseNumber(c.maxValue) + "From" + caseNumber(c.start) + "At" + caseNumber(c.at) + "s";
+    });
 
 TEST_F(Overlay, HidesAfterFiveAndAHalfSecondsWithTheBarEmptiedAndStartsOverWhenShownAgain) {
     build(20);

@@ -1,3 +1,4 @@
+#include "../platform/CaseName.h"
 #include "../platform/EngineFixture.h"
 #include "../platform/TempDir.h"
 
@@ -101,7 +102,11 @@ TEST_P(LevelUnlock, LevelsUpToTheStoredOneArePlayableAndTheRestLocked) {
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelUnlock,
                          ::testing::Values(UnlockCase{std::nullopt, 1}, UnlockCase{0, 1}, UnlockCase{3, 4},
-                                           UnlockCase{9, 10}, UnlockCase{14, 10}, UnlockCase{-1, 0}));
+                                           UnlockCase{9, 10}, UnlockCase{14, 10}, UnlockCase{-1, 0}),
+                         [](const auto& info) {
+                             const auto& s = info.param.stored;
+                             return s ? "Stored" + caseNumber(*s) : std::string("NeverWritten");
+                         });
 
 TEST_F(LevelScreen, SwitchingTheScreenOnAgainRecomputesFromFullyLocked) {
     settings().setInt("levels", 3);
@@ -150,7 +155,8 @@ TEST_P(LevelLeave, EachWayOutLoadsItsSceneAfterItsDelay) {
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelLeave,
                          ::testing::Values(LeaveCase{"go", "VokNightCity", 0},
-                                           LeaveCase{"ModeBack", "Vok52newmain", 0}));
+                                           LeaveCase{"ModeBack", "Vok52newmain", 0}),
+                         [](const auto& info) { return std::string(info.param.op); });
 
 TEST_F(LevelScreen, FreePlayAsksForItsSceneFiveSecondsAfterEachPress) {
     const std::string missing = "no scene \"VokNightCity free  mode\" in the build list";

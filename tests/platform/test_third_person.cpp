@@ -1,4 +1,5 @@
 // Walking on foot relative to the camera, and the switch that gives the vehicle the input instead.
+#include "CaseName.h"
 #include "EngineFixture.h"
 
 #include "platform/anim/Animator.h"
@@ -96,7 +97,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Walk,
                                            WalkCase{1, 0, false, true, 5.5f, {0, 0, -1}},
                                            WalkCase{-0.45f, -0.45f, false, false, 2.0f * 0.6364f / 0.9f,
                                                     Vec3{-1, 0, 1}.normalized()},
-                                           WalkCase{0.05f, 0, false, false, 0, {}}));
+                                           WalkCase{0.05f, 0, false, false, 0, {}}),
+                         [](const auto& info) {
+                             const WalkCase& c = info.param;
+                             return "H" + caseNumber(c.h) + "V" + caseNumber(c.v) +
+                                    (c.runHeld ? "RunHeld" : "");
+                         });
 
 TEST_F(WalkTest, FallsUnderGravityAndLands) {
     robot->setPosition({0, 6, 0});
