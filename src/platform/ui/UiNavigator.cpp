@@ -3,7 +3,6 @@
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Registry.h"
-#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"

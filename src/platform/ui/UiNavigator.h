@@ -24,7 +24,6 @@ namespace nr {
 
 class Engine;
 class Button;
-class Canvas;
 class SceneObject;
 
 class UiNavigator {
