@@ -4,12 +4,13 @@
 //
 // One frame, in this order and nowhere else (tests/platform/test_frame_order.cpp records it). Every
 // phase runs the components of the objects that survive scene loads first, then the active scene's.
-//   1. input           the pointer goes down, drags or comes up on its widget: a button's press,
+//   1. input           every contact the window handed over since the last frame, and the pointer,
+//                      reach the widget the canvas hit test finds under them: a button's press,
 //                      release and click, with the bindings and listeners they run, happen here, and an
-//                      on-screen stick feeds its axes; then every source's values of this frame are
-//                      combined into axes, buttons and keys. (The window's keyboard and gamepad move
-//                      and press the focus just before the frame; a scenario's commands run between
-//                      frames.)
+//                      on-screen stick feeds its axes; the rest turns the view. Then every source's
+//                      values of this frame are combined into axes, buttons and keys. (The window's
+//                      keyboard and gamepad move and press the focus just before the frame; a
+//                      scenario's commands run between frames.)
 //   2. time            scaled and unscaled time and the frame count advance; the number of physics
 //                      steps due is known
 //   3. joins           components that started running since the last frame join the phase lists;

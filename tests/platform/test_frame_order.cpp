@@ -13,6 +13,8 @@
 #include "platform/time/Routine.h"
 #include "platform/ui/Binding.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/UIRect.h"
 
 #include <memory>
 #include <string>
@@ -128,7 +130,12 @@ TEST_F(FrameOrder, OneFrameRunsEveryStepInItsPlace) {
     FrameProbe* here = probe("here");
     FrameProbe* joiner = probe("joiner", false);
     FrameProbe* doomed = probe("doomed");
-    SceneObject* button = scene().createObject("Button");
+    SceneObject* canvas = scene().createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    SceneObject* button = scene().createObject("Button", canvas);
+    UIRect* area = button->addComponent<UIRect>();  // the canvas's top left corner
+    area->anchorMin = area->anchorMax = area->pivot = {0, 1};
+    area->sizeDelta = {200, 200};
     auto* b = button->addComponent<Button>();
     b->onRelease.push_back(Binding::make(here->object(), "FrameProbe", "Released"));
     b->onClick.push_back(Binding::make(here->object(), "FrameProbe", "Clicked"));
@@ -138,13 +145,13 @@ TEST_F(FrameOrder, OneFrameRunsEveryStepInItsPlace) {
     auto load = engine->scenes().loadSceneAsync("Next");
     ASSERT_TRUE(load);
     load->allowSceneActivation = false;
-    engine->input().feedPointer({10, 10}, true, button);  // the press goes down before the frame
+    engine->input().contactDown(1, {10, 10});  // the press goes down before the frame
     for (int i = 0; i < 10 && load->progress() < 0.9f; ++i) frames(1, kStep);
     ASSERT_FLOAT_EQ(load->progress(), 0.9f) << load->error();
 
     // What is due in the frame to record: the pointer comes up over the button, a component joins,
     // a delayed call and a routine fall due; during it an object is destroyed and a scene is asked for.
-    engine->input().feedPointer({10, 10}, false, button);
+    engine->input().contactUp(1, {10, 10});
     joiner->object()->setActive(true);
     here->invoke("Called", 0.01f);
     ASSERT_TRUE(here->startCoroutine("Waiting"));
