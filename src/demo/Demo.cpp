@@ -8,8 +8,6 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Console.h"
 
-#include <fmt/format.h>
-
 #include <ostream>
 
 namespace nr {
