@@ -5,6 +5,7 @@
 #include "platform/kits/CameraSwitcher.h"
 #include "platform/kits/Ease.h"
 #include "platform/kits/FlightSystem.h"
+#include "platform/kits/FollowCamera.h"
 #include "platform/kits/MiniMap.h"
 #include "platform/kits/MiniMapMarker.h"
 #include "platform/kits/MissileMover.h"
@@ -14,6 +15,7 @@
 #include "platform/kits/Tween.h"
 #include "platform/kits/WeaponController.h"
 #include "platform/kits/WeaponLauncher.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneFile.h"
@@ -472,6 +474,43 @@ TEST_F(EngineTest, OrbitCameraFollowsADrag) {
     robot->setPosition({0, 0, -20});  // and the rig goes with the target
     frames(1);
     EXPECT_NEAR(distance(rig->position(), robot->position() + orbit->targetOffset), orbit->distance, 1e-3f);
+}
+
+TEST_F(EngineTest, CamerasComeInFrontOfAWallAndGoBackOutWhenItIsGone) {
+    // The target stands in its own box (a vehicle's body around the focus); a wall stands 3 m behind it.
+    SceneObject* target = scene().createObject("target");
+    target->addComponent<BoxCollider>()->size = {2, 4, 2};
+    SceneObject* wall = scene().createObject("wall");
+    wall->setPosition({0, 2, -3});
+    wall->addComponent<BoxCollider>()->size = {20, 10, 0.5f};
+    SceneObject* rig = scene().createObject("rig");
+    auto* orbit = rig->addComponent<OrbitCamera>();
+    orbit->target = target;
+    orbit->pitch = 0;
+    orbit->distance = 6;
+    auto* follow = rig->addComponent<FollowCamera>();
+    follow->target = target;
+    follow->setEnabled(false);
+    follow->distance = 6;
+    follow->height = 1.5f;
+    follow->lookHeight = 1.5f;
+    follow->positionDamping = 0;
+    frames(2);
+    EXPECT_NEAR(rig->position().z, -3 + 0.25f + 0.4f, 0.05f) << "in front of the wall, not in it";
+    wall->setActive(false);
+    frames(1);
+    EXPECT_GT(rig->position().z, -4.0f) << "back out gently";
+    frames(60);
+    EXPECT_NEAR(rig->position().z, -6, 1e-3f);
+
+    wall->setActive(true);
+    orbit->setEnabled(false);
+    follow->setEnabled(true);
+    frames(2);
+    EXPECT_NEAR(rig->position().z, -3 + 0.25f + 0.4f, 0.05f);
+    follow->keepOutOfWalls = false;
+    frames(1);
+    EXPECT_NEAR(rig->position().z, -6, 0.05f) << "the old way, for comparison";
 }
 
 TEST_F(EngineTest, MiniMapFollowsItsTargetAndShowsMarkersWithTheirObjects) {
