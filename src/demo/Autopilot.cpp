@@ -16,7 +16,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 
 namespace nr {
 
@@ -105,6 +104,7 @@ void Autopilot::newScene() {
     won = lost = false;
     allowance = timeLeft = -1;
     playTime = 0;
+    lastTrace_ = -1;
     state = "waiting";
 }
 
@@ -203,16 +203,14 @@ void Autopilot::update() {
     }
 
     const Vec3 at = body->position();
-    static double lastTrace = 0;
-    if (std::getenv("NR_AP_TRACE") && gameTime().time() - lastTrace > 1) {
-        lastTrace = gameTime().time();
+    if (trace && gameTime().time() - lastTrace_ >= 1) {
+        lastTrace_ = gameTime().time();
         MiniMapMarker* g = MiniMapMarker::currentObjective(scene, at);
+        const Vec3 to = g ? g->object()->position() : Vec3{};
         logInfo(
-            "trace t={:.1f} clock={} state={} body={} at=({:.1f},{:.1f},{:.1f}) goal={} "
-            "({:.1f},{:.1f},{:.1f}) v={:.1f}",
-            gameTime().time(), screen.clock, state, body->name(), at.x, at.y, at.z,
-            g ? g->object()->name() : "-", g ? g->object()->position().x : 0.f,
-            g ? g->object()->position().y : 0.f, g ? g->object()->position().z : 0.f, driver_.speed());
+            "autopilot: {} at {:.0f} {:.0f} {:.0f} ({}), clock {}, heading for {} at {:.0f} {:.0f} {:.0f}",
+            state, at.x, at.y, at.z, body->name(), screen.clock, g ? g->object()->name() : "nothing", to.x,
+            to.y, to.z);
     }
     if (body->getComponent<CharacterController>()) {
         MiniMapMarker* goal = MiniMapMarker::currentObjective(scene, at, 0, kLastOnFootStep);
@@ -295,6 +293,7 @@ using nr::Autopilot;
 NR_REGISTER(Autopilot, c) {
     c.field("skipCutscenes", &Autopilot::skipCutscenes);
     c.field("readingTime", &Autopilot::readingTime);
+    c.field("trace", &Autopilot::trace);
     c.field("state", &Autopilot::state);
     c.field("won", &Autopilot::won);
     c.field("lost", &Autopilot::lost);

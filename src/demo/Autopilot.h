@@ -31,6 +31,8 @@ class Autopilot : public Component {
     bool skipCutscenes = false;
     /// Seconds it waits, once the line has been typed, before it presses GO! (reading time).
     float readingTime = 1;
+    /// Writes once a second to the console what it does, where, and where it heads.
+    bool trace = false;
 
     // readable
     /// What it is doing: "waiting", "reading", "walking", "driving", "flying", "won", "lost".
@@ -62,6 +64,7 @@ class Autopilot : public Component {
     uint64_t sceneSerial_ = 0;
     bool playing_ = false;
     double playStart_ = 0;
+    double lastTrace_ = -1;
     float lineShownFor_ = 0;
     Button* held_ = nullptr;
     std::vector<Text*> texts_;
