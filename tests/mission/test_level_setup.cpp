@@ -1,7 +1,7 @@
 #include "MissionScene.h"
 
-#include "core/Robot_Selected.h"
-#include "core/Vehicleselect.h"
+#include "frontend/Robot_Selected.h"
+#include "frontend/Vehicleselect.h"
 
 namespace nr::test {
 
