@@ -14,6 +14,7 @@
 #include "fx/Rotate.h"
 #include "fx/Rotator.h"
 #include "fx/SC_EffectControl.h"
+#include "fx/ScaleBtnEffect.h"
 #include "fx/WheelMeshes.h"
 #include "fx/dontdestroy.h"
 #include "fx/effect_controller.h"
@@ -29,6 +30,7 @@
 #include "platform/scene/Registry.h"
 #include "platform/services/SettingsStore.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/UIRect.h"
 
 #include <cmath>
 
@@ -301,6 +303,26 @@ TEST_F(EffectsTest, DraggingTheTurntableTurnsItAboutTheVerticalOnlyWhileItIsDrag
     frames(1);
     EXPECT_NEAR(angleBetween(table->rotation(), Quat::axisAngle({0, -1, 0}, 30)), 0, 0.01f);
     EXPECT_NEAR(table->up().y, 1, 1e-5f);
+}
+
+TEST_F(EffectsTest, ThePulsingButtonBreathesOnScreenAboutItsPivot) {
+    SceneObject* b = scene().createDetached("Spin Button");
+    auto* r = b->addComponent<UIRect>();
+    r->sizeDelta = {200, 100};
+    b->addComponent<ScaleBtnEffect>()->targetScale = {1.2f, 1.2f, 1};
+    scene().goLive({b});
+    const GuiRect parent{0, 0, 1000, 1000};
+    const GuiRect rest = r->rectIn(parent);
+    float widest = 0;
+    for (int i = 0; i < 90; ++i) {  // a second and a half: out, back, out again
+        frames(1);
+        GuiRect now = r->rectIn(parent);
+        widest = std::max(widest, now.w);
+        EXPECT_NEAR(now.x + now.w / 2, rest.x + rest.w / 2, 1e-3f);
+        EXPECT_NEAR(now.y + now.h / 2, rest.y + rest.h / 2, 1e-3f);
+    }
+    EXPECT_GT(widest, 235);
+    EXPECT_LT(b->localScale().x, 1.3f);
 }
 
 // --- objects that outlive their scene ----------------------------------------------------------------
