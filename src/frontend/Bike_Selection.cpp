@@ -86,5 +86,7 @@ NR_REGISTER(Bike_Selection, c) {
     c.op("textoff", &Bike_Selection::textoff);
     c.op("LoadingFill", &Bike_Selection::LoadingFill);
     c.op("LoadScene", &Bike_Selection::LoadScene);
+    c.field<nr::SceneObject*>("unavailableNotice", &Bike_Selection::unavailableNotice);
+    c.op("hideUnavailable", &Bike_Selection::hideUnavailable);
     c.op("Robot_levelSelection", &Bike_Selection::Robot_levelSelection);
 }

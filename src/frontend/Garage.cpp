@@ -240,7 +240,19 @@ Routine Garage::LoadingFill() {
 }
 
 void Garage::LoadScene() {
-    preload_.go(table_.playScene);
+    if (preload_.go(table_.playScene)) return;
+    // Nothing to go to: a loading panel that stayed up would leave the player stuck behind it.
+    stopCoroutine("LoadingFill");
+    setActiveRef(loadingPanel, false, *this, "loadingPanel");
+    if (Slider* bar = load) bar->setValue(bar->minValue);
+    if (alive(unavailableNotice)) {
+        unavailableNotice->setActive(true);
+        invoke("hideUnavailable", kNoticeSeconds);
+    }
+}
+
+void Garage::hideUnavailable() {
+    if (alive(unavailableNotice)) unavailableNotice->setActive(false);
 }
 
 }  // namespace nr

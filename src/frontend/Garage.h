@@ -75,6 +75,8 @@ class Garage : public Behaviour {
     /// The loading panel and its bar, of the garages whose select action starts the game.
     SceneObject* loadingPanel = nullptr;
     Slider* load = nullptr;
+    /// Shown for 3 s in place of the loading panel when this build has no play scene to start.
+    SceneObject* unavailableNotice = nullptr;
 
     static constexpr float kNoticeSeconds = 3;
     static constexpr float kStepWait = 0.001f;
@@ -104,8 +106,10 @@ class Garage : public Behaviour {
     void startLoading();
     /// Adds 1 to the bar every 0.5 s while it reads at most 10.
     Routine LoadingFill();
-    /// Loads the play scene (built in the background since the select action).
+    /// Loads the play scene (built in the background since the select action); when the build has none,
+    /// the loading panel goes again and the garage stays usable.
     void LoadScene();
+    void hideUnavailable();
 
     /// The item shown (and chosen).
     int index() const { return index_; }

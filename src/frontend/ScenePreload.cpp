@@ -16,12 +16,12 @@ void ScenePreload::begin(std::string_view name) {
     if (op_) op_->allowSceneActivation = false;
 }
 
-void ScenePreload::go(std::string_view name) {
+bool ScenePreload::go(std::string_view name) {
     if (op_ && !op_->failed() && !op_->isDone() && name_ == name) {
         op_->allowSceneActivation = true;
-        return;
+        return true;
     }
-    Engine::current().scenes().loadScene(name);
+    return Engine::current().scenes().loadScene(name);
 }
 
 float ScenePreload::progress() const {

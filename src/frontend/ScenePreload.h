@@ -16,9 +16,9 @@ class ScenePreload {
     /// Starts building `name` in the background, held. A scene that is not in the build list is left
     /// for go() to report, when the change was due; a second begin of the same scene reuses the first.
     void begin(std::string_view name);
-    /// Changes to `name` now: the held scene when it was begun, else a load at the end of the frame (the
-    /// scene manager names a scene that is not in the build list and the current scene stays).
-    void go(std::string_view name);
+    /// Changes to `name` now: the held scene when it was begun, else a load at the end of the frame. False
+    /// when the scene is not in the build list: the scene manager says so and the current scene stays.
+    bool go(std::string_view name);
     /// The background build's progress, 0 to 1 (0 when nothing is being built).
     float progress() const;
 

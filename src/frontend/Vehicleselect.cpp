@@ -68,4 +68,6 @@ NR_REGISTER(Vehicleselect, c) {
     c.op("textoff", &Vehicleselect::textoff);
     c.op("LoadingFill", &Vehicleselect::LoadingFill);
     c.op("LoadScene", &Vehicleselect::LoadScene);
+    c.field<nr::SceneObject*>("unavailableNotice", &Vehicleselect::unavailableNotice);
+    c.op("hideUnavailable", &Vehicleselect::hideUnavailable);
 }

@@ -57,7 +57,19 @@ void Vok52PreMode::SelectMode(int n) {
 }
 
 void Vok52PreMode::LoadScene() {
-    preload_.go(sceneFor(keys::read(keys::PreMode)));
+    if (preload_.go(sceneFor(keys::read(keys::PreMode)))) return;
+    // Nothing to go to: the screen comes back rather than a loading panel that never ends.
+    isLoad = false;
+    setActiveRef(loadingPanel, false, *this, "loadingPanel");
+    if (Slider* s = slider) s->setValue(s->minValue);
+    if (alive(unavailableNotice)) {
+        unavailableNotice->setActive(true);
+        invoke("hideUnavailable", kNoticeSeconds);
+    }
+}
+
+void Vok52PreMode::hideUnavailable() {
+    if (alive(unavailableNotice)) unavailableNotice->setActive(false);
 }
 
 void Vok52PreMode::ModeBack() {
@@ -78,4 +90,6 @@ NR_REGISTER(Vok52PreMode, c) {
     c.op("SelectMode", &Vok52PreMode::SelectMode);
     c.op("LoadScene", &Vok52PreMode::LoadScene);
     c.op("ModeBack", &Vok52PreMode::ModeBack);
+    c.field("unavailableNotice", &Vok52PreMode::unavailableNotice);
+    c.op("hideUnavailable", &Vok52PreMode::hideUnavailable);
 }

@@ -20,6 +20,8 @@ class Vok52PreMode : public Behaviour {
     Slider* slider = nullptr;
     /// A family load is scheduled: the bar creeps.
     bool isLoad = false;
+    /// Shown for 3 s in place of the loading panel when this build has no scene for the family.
+    SceneObject* unavailableNotice = nullptr;
 
     static constexpr float kLoadSeconds = 5;
     /// Per frame, not per second.
@@ -29,6 +31,7 @@ class Vok52PreMode : public Behaviour {
     /// The random bike level of the fire family, both ends included.
     static constexpr int kFirstBikeLevel = 5;
     static constexpr int kLastBikeLevel = 27;
+    static constexpr float kNoticeSeconds = 3;
 
     void onEnable() override;
     void start() override;
@@ -41,6 +44,7 @@ class Vok52PreMode : public Behaviour {
     void LoadScene();
     /// The back button: the family screen's scene from its start.
     void ModeBack();
+    void hideUnavailable();
 
   private:
     static const char* sceneFor(int family);

@@ -81,6 +81,7 @@ class GarageTest : public QuietEngineTest {
         garage->loadingPanel = obj("Loading", false);
         garage->load = obj("Bar", true)->addComponent<Slider>();
         garage->load->maxValue = 20;
+        garage->unavailableNotice = obj("Unavailable", false);
         if (live) goLive();
         return *garage;
     }
@@ -457,11 +458,18 @@ TEST_F(GarageLoading, BikeSelectAsksForTheBikeCityWhichThisBuildLacks) {
     build(Kind::Bike);
     bike->Cars_Selected();
     runFor(7.9);
+    EXPECT_TRUE(garage->loadingPanel->activeSelf());
     EXPECT_FALSE(console().contains("scene manager: no scene \"SpeedGamePlay\" in the build list"));
     runFor(0.15);
     EXPECT_TRUE(console().contains("scene manager: no scene \"SpeedGamePlay\" in the build list"));
     EXPECT_EQ(engine->scenes().activeSceneName(), "Start");
-    EXPECT_FLOAT_EQ(garage->load->value(), 11) << "the bar stopped once above 10";
+    // The garage comes back rather than a loading panel that never ends.
+    EXPECT_FALSE(garage->loadingPanel->activeSelf());
+    EXPECT_FLOAT_EQ(garage->load->value(), 0);
+    EXPECT_EQ(garage->runningCoroutines(), 0);
+    EXPECT_TRUE(garage->unavailableNotice->activeSelf());
+    runFor(3.1);
+    EXPECT_FALSE(garage->unavailableNotice->activeSelf());
 }
 
 }  // namespace

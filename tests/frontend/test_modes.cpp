@@ -48,6 +48,8 @@ class ModeScreens : public QuietEngineTest {
         family->loadingPanel = scene().createDetached("Loading", families);
         family->loadingPanel->setActive(false);
         family->slider = scene().createDetached("Bar", families)->addComponent<Slider>();
+        family->unavailableNotice = scene().createDetached("Unavailable", families);
+        family->unavailableNotice->setActive(false);
 
         SceneObject* entry = scene().createDetached("Bike Entry", root);
         bike = entry->addComponent<BikeMode>();
@@ -122,6 +124,10 @@ TEST_P(FamilyChoice, EachFamilyStoresItsNumberAndOnlyFireAndTrainingStartAfterFi
     if (c.scene) EXPECT_FALSE(console().contains(asked));
     runFor(0.15);
     if (c.scene) EXPECT_TRUE(console().contains(asked));
+    // This build has neither scene: the family screen comes back, with the notice.
+    EXPECT_FALSE(family->loadingPanel->activeSelf());
+    EXPECT_FALSE(family->isLoad);
+    EXPECT_EQ(family->unavailableNotice->activeSelf(), c.scene != nullptr);
     EXPECT_FALSE(family->isInvoking("LoadScene"));
 }
 
