@@ -60,7 +60,13 @@ void ModeSelection::SelectMode(int n) {
 }
 
 void ModeSelection::LoadScene() {
-    Engine::current().scenes().loadScene("GamePlay");
+    if (Engine::current().scenes().loadScene("GamePlay") || !alive(unavailableNotice)) return;
+    unavailableNotice->setActive(true);
+    invoke("hideUnavailable", kNoticeSeconds);
+}
+
+void ModeSelection::hideUnavailable() {
+    if (alive(unavailableNotice)) unavailableNotice->setActive(false);
 }
 
 }  // namespace nr
@@ -80,4 +86,6 @@ NR_REGISTER(ModeSelection, c) {
     c.op("SelectMode", &ModeSelection::SelectMode);
     c.op("LoadScene", &ModeSelection::LoadScene);
     c.op("ModeBack", &ModeSelection::ModeBack);
+    c.field("unavailableNotice", &ModeSelection::unavailableNotice);
+    c.op("hideUnavailable", &ModeSelection::hideUnavailable);
 }

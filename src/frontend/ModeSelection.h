@@ -26,8 +26,11 @@ class ModeSelection : public Behaviour {
     std::vector<std::string> ambulanceModes;
     std::vector<std::string> bikeModes;
     std::vector<std::string> firemode;
+    /// Shown for 3 s when this build has no scene for the sub-modes.
+    SceneObject* unavailableNotice = nullptr;
 
     static constexpr float kCreep = 0.002f;
+    static constexpr float kNoticeSeconds = 3;
 
     void onEnable() override;
     void update() override;
@@ -35,9 +38,10 @@ class ModeSelection : public Behaviour {
     void Unlocked();
     /// A sub-mode button, with its sub-mode number.
     void SelectMode(int n);
-    /// Loads the ambulance family's sub-mode scene, "GamePlay".
+    /// Loads the ambulance family's sub-mode scene, "GamePlay" (or shows the notice when there is none).
     void LoadScene();
     void ModeBack() {}
+    void hideUnavailable();
 
   private:
     void dress();

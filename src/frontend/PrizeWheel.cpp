@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -76,7 +77,14 @@ void PrizeWheel::start() {
     setText(ratesText, "ratesText",
             "1 DIAMOND = " + std::to_string(diamondRate) + " COINS     1 GEM = " + std::to_string(gemRate) +
                 " COINS");
-    if (giftBadge) giftBadge->setActive(keys::read(keys::WheelGift) == 0);
+    // Badges are found while they are shown, as the scene starts; the wheel hides them later.
+    if (!giftTag.empty()) badges_ = object()->scene()->findAllWithTag(giftTag);
+    showGiftBadges(keys::read(keys::WheelGift) == 0);
+}
+
+void PrizeWheel::showGiftBadges(bool shown) {
+    for (SceneObject* b : badges_)
+        if (alive(b)) b->setActive(shown);
 }
 
 // --- opening and closing -------------------------------------------------------------------------------
@@ -106,7 +114,7 @@ void PrizeWheel::grantGift() {
     keys::write(keys::WheelGift, 1);
     keys::addCoins(firstRunGift);
     setText(resultText, "resultText", "WELCOME GIFT: +" + std::to_string(firstRunGift) + " COINS");
-    if (giftBadge) giftBadge->setActive(false);
+    showGiftBadges(false);
     play(winClip);
 }
 
@@ -139,16 +147,17 @@ void PrizeWheel::Spin() {
         keys::addCoins(n);
     lastSlice = k;
     lastAmount = n;
-    prizeShown_ = keyOf(prize) ? 0 : n;
+    pendingPrize_ = prize;
+    pendingAmount_ = n;
 
     from_ = angle;
-    to_ = turnToLand(odds, k, e.randomRange(0.15f, 0.85f), angle, spinTurns);
+    to_ = turnToLand(odds, k, e.randomRange(0.15f, 0.85f), angle, spinTurns, pointerTurn);
     elapsed_ = 0;
     spinning = true;
-    underPointer_ = wedgeAtPointer(odds, angle);
+    underPointer_ = wedgeAtPointer(odds, angle, pointerTurn);
     if (spinButton) spinButton->interactable = false;
     setText(resultText, "resultText", "");
-    showCounters(keys::coinBalance() - prizeShown_);
+    showCounters(keys::coinBalance());
 }
 
 void PrizeWheel::update() {
@@ -158,7 +167,7 @@ void PrizeWheel::update() {
     const float eased = 1 - (1 - u) * (1 - u) * (1 - u);
     angle = from_ + (to_ - from_) * eased;
     layout();
-    int under = wedgeAtPointer(odds, angle);
+    int under = wedgeAtPointer(odds, angle, pointerTurn);
     if (under != underPointer_) {
         underPointer_ = under;
         play(tickClip);
@@ -170,7 +179,8 @@ void PrizeWheel::land() {
     angle = to_ - std::floor(to_);
     spinning = false;
     layout();
-    prizeShown_ = 0;
+    pendingPrize_.clear();
+    pendingAmount_ = 0;
     showCounters(keys::coinBalance());
     if (lastSlice >= 0) setText(resultText, "resultText", prizeText(prizes[size_t(lastSlice)], lastAmount));
     if (spinButton) spinButton->interactable = true;
@@ -225,9 +235,12 @@ void PrizeWheel::layout() {
 }
 
 void PrizeWheel::showCounters(int coins) {
-    setText(coinsText, "coinsText", std::to_string(std::max(0, coins)));
-    setText(diamondsText, "diamondsText", std::to_string(std::max(0, keys::read(keys::Diamonds))));
-    setText(gemsText, "gemsText", std::to_string(std::max(0, keys::read(keys::Gems))));
+    auto shown = [&](const char* prize, int stored) {
+        return std::to_string(std::max(0, stored - (pendingPrize_ == prize ? pendingAmount_ : 0)));
+    };
+    setText(coinsText, "coinsText", shown("coins", coins));
+    setText(diamondsText, "diamondsText", shown("diamonds", keys::read(keys::Diamonds)));
+    setText(gemsText, "gemsText", shown("gems", keys::read(keys::Gems)));
 }
 
 void PrizeWheel::showNotice(const std::string& text) {
@@ -262,6 +275,7 @@ NR_REGISTER(PrizeWheel, c) {
     c.field("pieces", &PrizeWheel::pieces);
     c.field("labels", &PrizeWheel::labels);
     c.field("labelRadius", &PrizeWheel::labelRadius);
+    c.field("pointerTurn", &PrizeWheel::pointerTurn);
     c.field("spinCost", &PrizeWheel::spinCost);
     c.field("firstRunGift", &PrizeWheel::firstRunGift);
     c.field("coinPrizeMin", &PrizeWheel::coinPrizeMin);
@@ -278,7 +292,7 @@ NR_REGISTER(PrizeWheel, c) {
     c.field("ratesText", &PrizeWheel::ratesText);
     c.field("notice", &PrizeWheel::notice);
     c.field("noticeText", &PrizeWheel::noticeText);
-    c.field("giftBadge", &PrizeWheel::giftBadge);
+    c.field("giftTag", &PrizeWheel::giftTag);
     c.field("sound", &PrizeWheel::sound);
     c.field("tickClip", &PrizeWheel::tickClip);
     c.field("winClip", &PrizeWheel::winClip);

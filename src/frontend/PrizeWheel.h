@@ -36,6 +36,8 @@ class PrizeWheel : public Behaviour {
     /// Per wedge, its caption, kept upright at the wedge's middle, `labelRadius` from the hub.
     std::vector<UIRect*> labels;
     float labelRadius = 300;
+    /// Where the pointer stands, in turns clockwise from twelve o'clock (0.75: nine o'clock).
+    float pointerTurn = 0;
 
     int spinCost = 250;
     int firstRunGift = 2000;
@@ -58,8 +60,9 @@ class PrizeWheel : public Behaviour {
     /// A refusal, shown for 3 s.
     SceneObject* notice = nullptr;
     Text* noticeText = nullptr;
-    /// Shown where the wheel is offered while the gift is still to be had.
-    SceneObject* giftBadge = nullptr;
+    /// Objects of the scene with this tag (badges on the buttons that open the wheel) are shown while
+    /// the gift is still to be had.
+    std::string giftTag = "WheelGift";
     AudioSource* sound = nullptr;
     std::string tickClip = "click";
     std::string winClip = "coin";
@@ -102,10 +105,15 @@ class PrizeWheel : public Behaviour {
     void setText(Text* t, const char* field, const std::string& s);
     void play(const std::string& clip);
 
+    void showGiftBadges(bool shown);
+
+    std::vector<SceneObject*> badges_;
     SceneObject* returnTo_ = nullptr;
     float from_ = 0, to_ = 0, elapsed_ = 0;
     int underPointer_ = -1;
-    int prizeShown_ = 0;  // coins of the prize not yet counted on the label while the wheel turns
+    // The prize not yet counted on the labels while the wheel turns: of which kind, how many.
+    std::string pendingPrize_;
+    int pendingAmount_ = 0;
 };
 
 }  // namespace nr

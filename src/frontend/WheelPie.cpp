@@ -41,9 +41,9 @@ std::vector<PieLayer> pieLayers(std::span<const float> shares, float turn) {
     return layers;
 }
 
-int wedgeAtPointer(std::span<const float> shares, float turn) {
+int wedgeAtPointer(std::span<const float> shares, float turn, float pointer) {
     std::vector<float> starts = wedgeStarts(shares);
-    const float x = wrap01(-turn);  // where on the wheel the pointer is
+    const float x = wrap01(pointer - turn);  // where on the wheel the pointer is
     for (size_t k = shares.size(); k-- > 0;)
         if (x >= starts[k]) return int(k);
     return 0;
@@ -55,11 +55,11 @@ float wedgeMiddle(std::span<const float> shares, int k, float turn) {
     return wrap01(turn + starts[size_t(k)] + shares[size_t(k)] * 0.5f);
 }
 
-float turnToLand(std::span<const float> shares, int k, float at, float from, int fullTurns) {
+float turnToLand(std::span<const float> shares, int k, float at, float from, int fullTurns, float pointer) {
     std::vector<float> starts = wedgeStarts(shares);
     if (k < 0 || size_t(k) >= shares.size()) return from;
     const float point = starts[size_t(k)] + shares[size_t(k)] * std::clamp(at, 0.0f, 1.0f);
-    const float extra = wrap01(-point - from);
+    const float extra = wrap01(pointer - point - from);
     return from + float(fullTurns) + extra;
 }
 

@@ -18,12 +18,13 @@ struct PieLayer {
 std::vector<float> wedgeStarts(std::span<const float> shares);
 /// The N + 1 layers that draw the wedges turned clockwise by `turn`.
 std::vector<PieLayer> pieLayers(std::span<const float> shares, float turn);
-/// The wedge under the pointer at twelve o'clock when the wheel is turned by `turn`.
-int wedgeAtPointer(std::span<const float> shares, float turn);
+/// The wedge under a pointer at `pointer` (turns from twelve o'clock) when the wheel is turned by `turn`.
+int wedgeAtPointer(std::span<const float> shares, float turn, float pointer = 0);
 /// The middle of wedge k, as seen on the wheel turned by `turn`.
 float wedgeMiddle(std::span<const float> shares, int k, float turn);
 /// The smallest turn at or after `from` + `fullTurns` that brings the point `at` (0..1 of the way
-/// through wedge k) under the pointer.
-float turnToLand(std::span<const float> shares, int k, float at, float from, int fullTurns);
+/// through wedge k) under the pointer at `pointer`.
+float turnToLand(std::span<const float> shares, int k, float at, float from, int fullTurns,
+                 float pointer = 0);
 
 }  // namespace nr

@@ -62,14 +62,15 @@ TEST(WheelPie, TheLayersShowEveryWedgeWhereTheTurnedWheelHasIt) {
 
 TEST(WheelPie, ALandingTurnBringsTheChosenWedgeUnderThePointerAfterTheFullTurns) {
     const std::vector<float> shares{0.5f, 0.2f, 0.3f};
-    for (float from : {0.0f, 0.37f, 0.99f})
-        for (int k = 0; k < 3; ++k)
-            for (float at : {0.05f, 0.5f, 0.95f}) {
-                float to = turnToLand(shares, k, at, from, 5);
-                EXPECT_GE(to, from + 5);
-                EXPECT_LT(to, from + 6);
-                EXPECT_EQ(wedgeAtPointer(shares, to), k) << from << " " << k << " " << at;
-            }
+    for (float pointer : {0.0f, 0.75f})
+        for (float from : {0.0f, 0.37f, 0.99f})
+            for (int k = 0; k < 3; ++k)
+                for (float at : {0.05f, 0.5f, 0.95f}) {
+                    float to = turnToLand(shares, k, at, from, 5, pointer);
+                    EXPECT_GE(to, from + 5);
+                    EXPECT_LT(to, from + 6);
+                    EXPECT_EQ(wedgeAtPointer(shares, to, pointer), k) << pointer << " " << from << " " << k;
+                }
 }
 
 // --- the wheel -------------------------------------------------------------------------------------------
@@ -91,6 +92,7 @@ class WheelTest : public QuietEngineTest {
         wheel->prizes = std::move(prizes);
         wheel->amounts = std::move(amounts);
         wheel->odds = std::move(odds);
+        wheel->pointerTurn = 0.75f;
         wheel->panel = scene().createDetached("Panel", root);
         wheel->panel->setActive(false);
         for (size_t k = 0; k < wheel->prizes.size(); ++k) {
@@ -111,7 +113,8 @@ class WheelTest : public QuietEngineTest {
         wheel->notice = scene().createDetached("Notice", wheel->panel);
         wheel->notice->setActive(false);
         wheel->noticeText = text("Notice Text");
-        wheel->giftBadge = scene().createDetached("Badge", root);
+        badge = scene().createDetached("Badge", root);
+        badge->setTag("WheelGift");
         EXPECT_EQ(wheel->validate(), "");
         scene().goLive({root});
         frames(1);
@@ -121,18 +124,19 @@ class WheelTest : public QuietEngineTest {
     SettingsStore& settings() { return engine->settings(); }
 
     PrizeWheel* wheel = nullptr;
+    SceneObject* badge = nullptr;
 };
 
 TEST_F(WheelTest, TheFirstOpeningGivesTwoThousandCoinsOnceForThisDataFolder) {
     build();
-    EXPECT_TRUE(wheel->giftBadge->activeSelf());
+    EXPECT_TRUE(badge->activeSelf());
     wheel->Open();
     EXPECT_TRUE(wheel->panel->activeSelf());
     EXPECT_EQ(coins(), 2000);
     EXPECT_EQ(settings().getInt("WheelGift"), 1);
     EXPECT_EQ(wheel->coinsText->text, "2000");
     EXPECT_EQ(wheel->resultText->text, "WELCOME GIFT: +2000 COINS");
-    EXPECT_FALSE(wheel->giftBadge->activeSelf());
+    EXPECT_FALSE(badge->activeSelf());
     wheel->Close();
     wheel->Open();
     EXPECT_EQ(coins(), 2000);
@@ -142,7 +146,7 @@ TEST_F(WheelTest, AWheelThatGaveItsGiftBeforeGivesNothingAgain) {
     settings().setInt("WheelGift", 1);
     settings().setInt("Coins", 40);
     build();
-    EXPECT_FALSE(wheel->giftBadge->activeSelf());
+    EXPECT_FALSE(badge->activeSelf());
     wheel->Open();
     EXPECT_EQ(coins(), 40);
 }
@@ -198,7 +202,7 @@ TEST_F(WheelTest, ASpinPaysAndStoresItsPrizeAtOnceThenLandsOnIt) {
         EXPECT_TRUE(wheel->spinning);
         runFor(0.2);
         ASSERT_FALSE(wheel->spinning);
-        EXPECT_EQ(wedgeAtPointer(wheel->odds, wheel->angle), wheel->lastSlice);
+        EXPECT_EQ(wedgeAtPointer(wheel->odds, wheel->angle, 0.75f), wheel->lastSlice);
         EXPECT_EQ(wheel->coinsText->text, std::to_string(coins()));
         EXPECT_EQ(wheel->resultText->text.substr(0, 1 + std::to_string(n).size()), "+" + std::to_string(n));
         EXPECT_TRUE(wheel->spinButton->interactable);
@@ -215,7 +219,7 @@ TEST_F(WheelTest, ClosingWhileTheWheelTurnsLandsItAtOnceAndBringsBackWhatItCover
     frames(5);
     wheel->Close();
     EXPECT_FALSE(wheel->spinning);
-    EXPECT_EQ(wedgeAtPointer(wheel->odds, wheel->angle), wheel->lastSlice);
+    EXPECT_EQ(wedgeAtPointer(wheel->odds, wheel->angle, 0.75f), wheel->lastSlice);
     EXPECT_FALSE(wheel->panel->activeSelf());
     EXPECT_TRUE(garage->activeSelf());
 }
