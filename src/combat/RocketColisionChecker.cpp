@@ -2,6 +2,8 @@
 
 #include "core/SceneRefs.h"
 #include "platform/Engine.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/ClassBuilder.h"
@@ -50,6 +52,14 @@ std::string RocketColisionChecker::validate() const {
             return "field '" + std::string(r.debrisField) + "': the debris of a wrecked \"" +
                    std::string(r.tag) + "\" is not set";
     return {};
+}
+
+void RocketColisionChecker::start() {
+    Audio& audio = engine().audio();
+    for (SceneObject* t : {bulletCarExplosion, dummyCar, dummydroid, robotDummy, tankDummy})
+        if (alive(t))
+            for (AudioSource* s : t->getComponentsInChildren<AudioSource>(true))
+                if (!s->clip.empty()) audio.clip(s->clip);
 }
 
 void RocketColisionChecker::show_damgaecar(SceneObject* colinfo) {

@@ -39,6 +39,8 @@ class RocketColisionChecker : public Behaviour {
     /// Wrecks `colinfo` as its tag says (see the table above).
     void show_damgaecar(SceneObject* colinfo);
 
+    /// Makes the sounds of the explosion and the debris ready, so the first wreck does not wait for them.
+    void start() override;
     void onCollisionEnter(const Collision& c) override;
     std::string validate() const override;
 
