@@ -73,6 +73,8 @@ void GameUI::Pause() {
 
 void GameUI::onGUI() {
     Gui& gui = engine().gui();
+    if (Mode == kGameOver && shownMode_ != kGameOver) gameOverSince_ = engine().time().unscaledTime();
+    shownMode_ = Mode;
     if (skin.set()) gui.setSkin(skin);
     switch (Mode) {
         case kPlaying:
@@ -130,9 +132,11 @@ void GameUI::holdPlayer() {
 
 void GameUI::drawPanel(Gui& gui, const char* title) {
     const int sw = gui.screenWidth(), sh = gui.screenHeight();
+    gui.box({0, 0, float(sw), float(sh)});
     gui.setAlignment(TextAnchor::MiddleCenter);
     gui.label(titleRect(sw, sh), title);
-    if (!Logo.empty()) gui.texture(logoRect(sw, sh, gui.textureSize(Logo)), Logo);
+    const Vec2 size = LogoSize.x > 0 && LogoSize.y > 0 ? LogoSize : gui.textureSize(Logo);
+    if (!Logo.empty()) gui.texture(logoRect(sw, sh, size), Logo);
 }
 
 void GameUI::drawPaused(Gui& gui) {
@@ -141,9 +145,10 @@ void GameUI::drawPaused(Gui& gui) {
     time.setTimeScale(0);
     drawPanel(gui, "Pause");
     const int sw = gui.screenWidth(), sh = gui.screenHeight();
-    // Escape takes the player back as it brought them here, like the back key of every other panel.
-    const bool escape = engine().input().getKeyDown("Escape");
-    if (gui.button(firstButtonRect(sw, sh), "Resume") || escape) {
+    // Without a pointer: Escape (or Start) takes the player back as it brought them here, Enter resumes too.
+    const Input& in = engine().input();
+    const bool keys = in.getKeyDown("Escape") || in.getKeyDown("Return") || in.getKeyDown("Keypad Enter");
+    if (gui.button(firstButtonRect(sw, sh), "Resume") || keys) {
         Mode = kPlaying;
         time.setTimeScale(1);
     }
@@ -158,8 +163,18 @@ void GameUI::drawGameOver(Gui& gui) {
     holdPlayer();
     drawPanel(gui, "Game Over");
     const int sw = gui.screenWidth(), sh = gui.screenHeight();
-    if (gui.button(firstButtonRect(sw, sh), "Restart")) leaveTo(engine().scenes().activeSceneName());
-    if (gui.button(menuButtonRect(sw, sh), "Main menu")) leaveTo(kMenuScene);
+    // Without a pointer: Enter or the fire button restarts, Escape or the second button leaves; not in the
+    // first moments, so a trigger still held from the fight does not skip the screen.
+    const Input& in = engine().input();
+    const bool settled = engine().time().unscaledTime() - gameOverSince_ >= kGameOverKeyDelay;
+    const bool restart =
+        settled && (in.getKeyDown("Return") || in.getKeyDown("Keypad Enter") || in.getButtonDown("Fire1"));
+    const bool leave = settled && (in.getKeyDown("Escape") || in.getButtonDown("Fire2"));
+    if (gui.button(firstButtonRect(sw, sh), "Restart") || restart) {
+        leaveTo(engine().scenes().activeSceneName());
+        return;
+    }
+    if (gui.button(menuButtonRect(sw, sh), "Main menu") || leave) leaveTo(kMenuScene);
 }
 
 void GameUI::leaveTo(const std::string& scene) {
@@ -174,5 +189,6 @@ NR_REGISTER(GameUI, c) {
     c.field("skin", &GameUI::skin);
     c.field("Logo", &GameUI::Logo);
     c.field("Mode", &GameUI::Mode);
+    c.field("LogoSize", &GameUI::LogoSize);
     c.op("Pause", &GameUI::Pause);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The aircraft game's whole screen, drawn with the immediate-mode GUI in pixels of the GUI screen (sw x
 // sh). Playing: kills and score upper left, the plane's armour upper right, the selected gun's rounds
-// or reload progress lower right and the help line lower left. Paused and game over: a title, the logo
-// and two buttons in the middle. Escape pauses (and, paused, resumes as the Resume button does).
+// or reload progress lower right and the help line lower left. Paused and game over: the world dimmed
+// behind a title, the logo and two buttons in the middle. Escape pauses; on the pause screen Escape or
+// Enter resumes; on the game-over screen Enter (or the fire button) restarts and Escape (or the second
+// button) leaves for the combat menu.
 //
 //   Mode   screen      time scale            the plane's controls
 //   0      playing     as it is              on
@@ -29,10 +31,14 @@ class GameUI : public Behaviour {
     /// The picture drawn above the pause and game-over buttons.
     std::string Logo;
     int Mode = kPlaying;
+    /// The size the logo is drawn at, in GUI pixels; zero: the picture's own size.
+    Vec2 LogoSize;
 
     static constexpr int kPlaying = 0, kGameOver = 1, kPaused = 2;
     static constexpr const char* kMenuScene = "Mainmenu";
     static constexpr const char* kHelp = "R Mouse : Switch Guns C : Change Camera";
+    /// Seconds of the game-over screen before its keys and pad buttons act.
+    static constexpr double kGameOverKeyDelay = 0.75;
 
     /// The layout, for a GUI screen of sw x sh pixels.
     static GuiRect killsRect(int sw, int sh);
@@ -67,6 +73,8 @@ class GameUI : public Behaviour {
     PlayerController* play = nullptr;
     WeaponController* weapon = nullptr;
     bool warnedArmor_ = false;
+    int shownMode_ = kPlaying;
+    double gameOverSince_ = 0;
 };
 
 }  // namespace nr

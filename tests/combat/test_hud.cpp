@@ -105,6 +105,13 @@ TEST_P(HudLayout, ThePauseScreenCentresItsTitleLogoAndButtons) {
     EXPECT_EQ(item("Resume")->rect, (GuiRect{float(sw / 2 - 150), float(sh / 2 + 50), 300, 40}));
     EXPECT_EQ(item("Main menu")->rect, (GuiRect{float(sw / 2 - 150), float(sh / 2 + 100), 300, 40}));
     EXPECT_EQ(item("Main menu")->kind, GuiKind::Button);
+    EXPECT_EQ(gui().lastFrame().front().kind, GuiKind::Box) << "the world dimmed behind";
+    EXPECT_EQ(gui().lastFrame().front().rect, (GuiRect{0, 0, float(sw), float(sh)}));
+
+    ui->LogoSize = {140, 100};
+    frames(1);
+    EXPECT_EQ(item("logo")->rect, (GuiRect{float(sw / 2 - 70), float(sh / 2 - 150), 140, 100}))
+        << "a set size";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HudLayout,
@@ -164,12 +171,14 @@ TEST_F(HudTest, EscapePausesFromTheNextDrawAndResumeOrEscapeGoesBack) {
     frames(1);
     EXPECT_TRUE(control->Active);
 
-    ui->Pause();
-    frames(1);
-    engine->input().tapKey("Escape");
-    frames(1);
-    EXPECT_EQ(ui->Mode, GameUI::kPlaying) << "Escape on the pause screen resumes";
-    EXPECT_EQ(engine->time().timeScale(), 1);
+    for (const char* key : {"Escape", "Return"}) {
+        ui->Pause();
+        frames(1);
+        engine->input().tapKey(key);
+        frames(1);
+        EXPECT_EQ(ui->Mode, GameUI::kPlaying) << key << " on the pause screen resumes";
+        EXPECT_EQ(engine->time().timeScale(), 1);
+    }
 }
 
 TEST_F(HudTest, MainMenuFromThePauseScreenRestoresTimeAndAsksForTheCombatMenu) {
@@ -193,6 +202,17 @@ TEST_F(HudTest, GameOverHoldsThePlaneButNotTheClock) {
     EXPECT_TRUE(gui().drewText("Main menu"));
     EXPECT_FALSE(control->Active);
     EXPECT_EQ(engine->time().timeScale(), 1);
+
+    // The pad's second button leaves for the combat menu, but not in the screen's first moments.
+    engine->input().hold("Fire2", 1);
+    frames(2);
+    engine->input().release("Fire2");
+    frames(1);
+    EXPECT_FALSE(logged({"Mainmenu"}));
+    runFor(1);
+    engine->input().hold("Fire2", 1);
+    frames(1);
+    EXPECT_TRUE(logged({"Mainmenu"}));
 }
 
 TEST_F(HudTest, OtherModesDrawNothingAndWithoutAPlayerThePlayingScreenIsEmpty) {
