@@ -35,7 +35,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
     advert_ = options_.contentDir.empty() ? std::make_unique<Advert>()
                                           : std::make_unique<Advert>(options_.contentDir);
     application_ = std::make_unique<Application>();
-    input_ = std::make_unique<Input>();
+    input_ = std::make_unique<Input>(*this);
     gui_ = std::make_unique<Gui>();
     audio_ = std::make_unique<Audio>(options_.mute);
     scene_ = std::make_unique<Scene>(*this, "", -1);
