@@ -1,9 +1,9 @@
 #include "frontend/Showpiece.h"
 
 #include "platform/kits/ThirdPersonController.h"
-#include "platform/kits/VehicleController.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/scene/ClassBuilder.h"
 
 namespace nr {

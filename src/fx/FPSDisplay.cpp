@@ -5,7 +5,7 @@
 #include "platform/scene/ClassBuilder.h"
 #include "platform/ui/Gui.h"
 
-#include <fmt/format.h>
+#include <cstdio>
 
 namespace nr {
 
@@ -16,7 +16,10 @@ void FPSDisplay::update() {
 }
 
 std::string FPSDisplay::caption() const {
-    return fmt::format("{:.1f} ms ({:.0f} fps)", deltaTime * 1000, deltaTime > 0 ? 1 / deltaTime : 0.0f);
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f ms (%.0f fps)", double(deltaTime) * 1000,
+                  deltaTime > 0 ? 1.0 / double(deltaTime) : 0.0);
+    return text;
 }
 
 void FPSDisplay::onGUI() {

@@ -1,27 +1,19 @@
 #include "fx/WheelMeshes.h"
 
 #include "core/SceneRefs.h"
-#include "platform/kits/VehicleController.h"
+#include "platform/content/JsonFields.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/services/Console.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 
 namespace nr {
 
 void FieldTraits<WheelRecord>::load(WheelRecord& v, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_object()) ctx.fail("a wheel record is {\"_wheelCollider\": ..., \"_wheelMesh\": ...}");
-    for (auto& el : j.items()) {
-        ctx.pushPath("." + el.key());
-        if (el.key() == "_wheelCollider")
-            fieldLoadObject(v._wheelCollider, el.value(), ctx);
-        else if (el.key() == "_wheelMesh")
-            fieldLoadObject(v._wheelMesh, el.value(), ctx);
-        else
-            ctx.fail("a wheel record has only \"_wheelCollider\" and \"_wheelMesh\"");
-        ctx.popPath();
-    }
+    JsonFields fields(j, ctx, "a wheel record", {"_wheelCollider", "_wheelMesh"});
+    fields.read("_wheelCollider", v._wheelCollider);
+    fields.read("_wheelMesh", v._wheelMesh);
 }
 
 std::optional<std::string> FieldTraits<WheelRecord>::text(const WheelRecord& v) {

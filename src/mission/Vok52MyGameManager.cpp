@@ -1,8 +1,8 @@
 #include "mission/Vok52MyGameManager.h"
 
 #include "core/GameKeys.h"
-#include "frontend/Robot_Selected.h"
 #include "core/SceneRefs.h"
+#include "frontend/Robot_Selected.h"
 #include "frontend/Vehicleselect.h"
 #include "mission/Patients_Handler.h"
 #include "platform/anim/Animator.h"
