@@ -112,18 +112,27 @@ std::string usableDataDir(const std::string& option) {
     std::string dir = nr::resolveDataDir(option);
     if (dir.empty()) return dir;
     if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-        nr::logError("data dir: cannot write in {}: {}", dir, std::strerror(errno));
+        nr::logError(
+            "data dir: cannot write in {} ({}), so nothing could be saved; name another with --data-dir", dir,
+            std::strerror(errno));
         return {};
     }
     return dir;
 }
 
-// One voice for every command-line mistake: what was wrong, then where the usage is.
-int usageError(const CLI::App& app, const std::string& message) {
+// Where the usage of what was typed is: "nightrescue settings --help" after "settings ...".
+std::string helpHint(const CLI::App& app) {
     std::string sub;
     for (const CLI::App* s : app.get_subcommands()) sub = " " + s->get_name();
-    std::cerr << "nightrescue: " << message << "\n"
-              << "Run \"nightrescue" << sub << " --help\" for the usage.\n";
+    return "hint: \"nightrescue" + sub + " --help\" shows the usage";
+}
+
+// One voice for every command-line mistake: the console's error line, then where the usage is.
+int usageError(const CLI::App& app, const std::string& message) {
+    std::string sub;
+    for (const CLI::App* s : app.get_subcommands()) sub = s->get_name() + ": ";
+    nr::logError("{}{}", sub, message);
+    std::cerr << helpHint(app) << "\n";
     return kUsageExit;
 }
 
@@ -197,7 +206,10 @@ int main(int argc, char** argv) {
     const std::string contentDir = findContentDir(o.content);
 
     if (*settings) {
-        if (int rc = nr::settingsUsageError(settingsArgs, yes, nr::keys::kAll); rc != 0) return rc;
+        if (int rc = nr::settingsUsageError(settingsArgs, yes, nr::keys::kAll); rc != 0) {
+            std::cerr << helpHint(app) << "\n";
+            return rc;
+        }
         std::string dataDir = usableDataDir(o.dataDir);
         if (dataDir.empty()) return 1;
         return nr::runSettingsCommand(settingsArgs, dataDir, yes, nr::keys::kAll, std::cout);
@@ -221,11 +233,7 @@ int main(int argc, char** argv) {
 
     // A game that cannot save would lose the player's progress without a word: stop instead.
     std::string dataDir = usableDataDir(o.dataDir);
-    if (dataDir.empty()) {
-        std::cerr << "nightrescue: no usable data directory, so progress could not be saved; name one with "
-                     "--data-dir DIR\n";
-        return 1;
-    }
+    if (dataDir.empty()) return 1;
     nr::console().openLogFile(dataDir + "/console.log");
     if (o.headless) return playHeadless(o, contentDir, dataDir);
     nr::WindowOptions wo;

@@ -53,11 +53,13 @@ std::string resolveDataDir(const std::string& override) {
 
     fs::create_directories(dir, ec);
     if (ec) {
-        logError("data dir: cannot create {}: {}", dir.string(), ec.message());
+        logError("data dir: cannot create {} ({}), so nothing could be saved; name another with --data-dir",
+                 dir.string(), ec.message());
         return {};
     }
     if (!fs::is_directory(dir, ec)) {
-        logError("data dir: {} exists and is not a directory", dir.string());
+        logError("data dir: {} is not a directory, so nothing could be saved; name another with --data-dir",
+                 dir.string());
         return {};
     }
     return dir.string();

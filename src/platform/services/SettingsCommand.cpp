@@ -18,7 +18,7 @@ constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
 int usage(const std::string& why) {
-    logError("settings: {}; usage: nightrescue settings list | get KEY | set KEY VALUE | reset --yes", why);
+    logError("settings: {} (list | get KEY | set KEY VALUE | reset --yes)", why);
     return kUsage;
 }
 

@@ -117,6 +117,18 @@ Moved moveAside(const std::string& file) {
     return m;
 }
 
+// The file as a read-only URI that tells SQLite it will not change under it.
+std::string snapshotUri(const std::string& file) {
+    std::string uri = "file:";
+    for (char c : file) {
+        if (c == '%' || c == '?' || c == '#')
+            uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        else
+            uri += c;
+    }
+    return uri + "?immutable=1";
+}
+
 int clampToInt(sqlite3_int64 v) {
     if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
     if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
@@ -185,7 +197,7 @@ struct SettingsStore::Impl {
     // Opens file (or ":memory:") and makes it ready; on failure leaves the store closed and says why.
     // Nothing is written to the file before it is known to be a healthy settings store: a foreign or
     // damaged one must reach its moved-aside place unchanged.
-    Outcome open(const std::string& file, std::string& why) {
+    Outcome open(const std::string& file, std::string& why, bool snapshot = false) {
         const bool memory = file == ":memory:";
         if (!memory && pathExists(file)) {
             std::error_code ec;
@@ -200,12 +212,18 @@ struct SettingsStore::Impl {
             return isDamage(rc) ? Outcome::Damaged : Outcome::Unavailable;
         };
 
-        int rc = sqlite3_open_v2(file.c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        // A snapshot reads the file as it lies, with no lock and no shared-memory index, for when the
+        // disk refuses even those.
+        int rc =
+            snapshot
+                ? sqlite3_open_v2(snapshotUri(file).c_str(), &db,
+                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+                : sqlite3_open_v2(file.c_str(), &db,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        writable = true;
+        writable = !snapshot;
         writeProblem.clear();
         // SQLite quietly opens a file it cannot write read-only: it can still be read.
         if (!memory && sqlite3_db_readonly(db, "main") == 1) {
@@ -254,6 +272,11 @@ struct SettingsStore::Impl {
             hasTable = n == "1";
         }
         if (!hasTable) {
+            if (snapshot) {
+                why = "it holds no settings and cannot be written";
+                closeUntouched();
+                return Outcome::Unavailable;
+            }
             rc = exec(
                 "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
                 "WITHOUT ROWID");
@@ -294,7 +317,7 @@ struct SettingsStore::Impl {
             }
         }
         // FULL makes every commit reach the disk before it returns; NORMAL would not.
-        if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
+        if (!snapshot && (rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
         path = memory ? std::string() : file;
         return Outcome::Ok;
     }
@@ -323,6 +346,8 @@ SettingsStore::SettingsStore(const std::string& dataDir) : impl_(std::make_uniqu
     if (dataDir.empty()) {
         logError("settings: no data directory; settings are kept in memory only for this run");
         impl_->openMemory();
+        impl_->writable = false;
+        impl_->writeProblem = "no data directory";
         return;
     }
     const std::string file = (fs::path(dataDir) / "settings.db").string();
@@ -337,6 +362,8 @@ SettingsStore::SettingsStore(const std::string& dataDir) : impl_(std::make_uniqu
                 "memory only for this run",
                 file, why, m.error);
             impl_->openMemory();
+            impl_->writable = false;
+            impl_->writeProblem = "the damaged store is in the way";
             return;
         }
         if (!m.error.empty()) {
@@ -345,10 +372,19 @@ SettingsStore::SettingsStore(const std::string& dataDir) : impl_(std::make_uniqu
                 "only for this run",
                 file, why, m.target, m.error);
             impl_->openMemory();
+            impl_->writable = false;
+            impl_->writeProblem = "the damaged store's companions are in the way";
             return;
         }
         logWarning("settings: store {} is damaged ({}); moved it to {}", file, why, m.target);
         r = impl_->open(file, why);
+    }
+    if (r == Outcome::Unavailable && pathExists(file)) {
+        std::string snapWhy;
+        if (impl_->open(file, snapWhy, true) == Outcome::Ok) {
+            impl_->writeProblem = why;
+            r = Outcome::Ok;
+        }
     }
     if (r != Outcome::Ok) {
         logError(
@@ -356,6 +392,8 @@ SettingsStore::SettingsStore(const std::string& dataDir) : impl_(std::make_uniqu
             "this run",
             file, why);
         impl_->openMemory();
+        impl_->writable = false;
+        impl_->writeProblem = why;
         return;
     }
     if (!impl_->writable)
