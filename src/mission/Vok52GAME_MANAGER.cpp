@@ -6,7 +6,7 @@
 #include "mission/TIMER.h"
 #include "mission/Vok52MyGameManager.h"
 #include "platform/Engine.h"
-#include "platform/kits/VehicleController.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
