@@ -84,6 +84,31 @@ class ScopedEnv {
 
 // ---- data directory
 
+// A long run must not grow without end: the record keeps the latest lines, marks stay valid across the
+// trimming, and the log file moves to ".1" at its size limit.
+TEST(Console, RecordAndLogFileAreBounded) {
+    TempDir tmp;
+    Console c;
+    c.setEcho(false);
+    c.setLogFileLimit(4000);
+    ASSERT_TRUE(c.openLogFile(tmp.file("console.log")));
+    const size_t mark = c.mark();
+    const size_t total = Console::kRecordLines * 2;
+    for (size_t i = 0; i < total; ++i) c.write(LogLevel::Debug, "line " + std::to_string(i));
+    EXPECT_LE(c.lines().size(), Console::kRecordLines + Console::kRecordLines / 4);
+    EXPECT_EQ(c.mark(), mark + total);
+    EXPECT_TRUE(c.contains("line " + std::to_string(total - 1), mark));
+    EXPECT_FALSE(c.contains("line 0", mark)) << "the oldest lines are gone from the record";
+    const size_t late = c.mark();
+    c.write(LogLevel::Info, "after the mark");
+    EXPECT_TRUE(c.contains("after the mark", late));
+    EXPECT_FALSE(c.contains("line " + std::to_string(total - 1), late));
+    c.closeLogFile();
+    EXPECT_LE(fs::file_size(tmp.file("console.log")), 4000u);
+    EXPECT_LE(fs::file_size(tmp.file("console.log.1")), 4100u);
+    EXPECT_FALSE(fs::exists(tmp.file("console.log.2")));
+}
+
 TEST(DataDir, OverrideWinsAndIsCreatedWithItsParents) {
     TempDir tmp;
     ScopedEnv xdg("XDG_DATA_HOME", tmp.file("xdg"));

@@ -367,6 +367,11 @@ TEST_P(PassingFailureTest, LeavesAHealthyStoreWhereItIs) {
     const std::string file = dir.file("settings.db");
     const std::string bytes = readBytes(file);
     const Passing p = GetParam();
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' own checks open files too, and fail where no descriptor is left.
+    if (p.before == noFileDescriptors)
+        GTEST_SKIP() << "no free file descriptor is no place for the sanitizers";
+#endif
     int rc = inChild([&] {
         p.before();
         SettingsStore store(dir.path());
