@@ -397,23 +397,32 @@ INSTANTIATE_TEST_SUITE_P(Causes, PassingFailureTest,
                                            Passing{"DiskFullWhilePlaying", nothing, diskFull, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// chmod 444, or a store owned by another user: readable, not writable (root writes anyway, so not there).
-TEST_F(SettingsStoreTest, AReadOnlyStoreIsReadAndLeftWhereItIs) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+// chmod 444, or a store owned by another user after one run with sudo: read as it is, not written, left
+// where it is. Root writes read-only files, so there the store is opened as another user instead.
+TEST_F(SettingsStoreTest, AStoreThatCannotBeWrittenIsReadAndLeftWhereItIs) {
     {
         SettingsStore store(dir.path());
         ASSERT_TRUE(store.setInt("levels", 3));
     }
     const std::string file = dir.file("settings.db");
+    const bool root = geteuid() == 0;
+    if (root)
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    {
+    const std::string bytes = readBytes(file);
+    int rc = inChild([&] {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
         SettingsStore store(dir.path());
-        EXPECT_FALSE(store.writable());
-        EXPECT_EQ(store.getInt("levels"), 3);
-        EXPECT_FALSE(store.setInt("levels", 4));
-        EXPECT_EQ(linesContaining("progress will not be saved"), 1);
-    }
+        if (store.writable()) return 1;
+        if (store.getInt("levels") != 3) return 2;
+        if (store.setInt("levels", 4)) return 3;
+        if (store.getInt("levels") != 4) return 4;  // this run goes on with it
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
     EXPECT_TRUE(damagedCopies().empty());
+    EXPECT_EQ(readBytes(file), bytes);
     fs::permissions(file, fs::perms::owner_all);
     EXPECT_EQ(SettingsStore(dir.path()).getInt("levels"), 3);
 }
