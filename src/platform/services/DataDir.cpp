@@ -51,6 +51,11 @@ std::string resolveDataDir(const std::string& override) {
     // lexically_normal keeps a trailing separator as an empty last element; drop it for clean joins.
     if (!dir.has_filename() && dir.has_parent_path() && dir != dir.root_path()) dir = dir.parent_path();
 
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        logError("data dir: {} is not a directory, so nothing could be saved; name another with --data-dir",
+                 dir.string());
+        return {};
+    }
     fs::create_directories(dir, ec);
     if (ec) {
         logError("data dir: cannot create {} ({}), so nothing could be saved; name another with --data-dir",
