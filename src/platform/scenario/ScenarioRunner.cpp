@@ -298,7 +298,7 @@ bool ScenarioRunner::waitUntil(const Args& t) {
     if (check.empty()) throw ScenarioError("wrong number of arguments: wait-until CHECK [within S]");
     ScenarioChecks checks(*engine_, consoleFrom_);
     const int64_t start = engine_->time().realUs();
-    const int64_t limit = std::llround(within * 1e6);
+    const double limit = within * 1e6;  // in doubles: "within 1e300" must not round into the past
     CheckOutcome last;
     for (;;) {
         try {
@@ -311,7 +311,7 @@ bool ScenarioRunner::waitUntil(const Args& t) {
             // The object may come later (a scene that loads, a copy that is made): not yet.
             last = CheckOutcome{false, {}, m.what()};
         }
-        if (engine_->time().realUs() - start >= limit) break;
+        if (double(engine_->time().realUs() - start) >= limit) break;
         frame();
     }
     fail(last, fmt::format("not within {} s: ", within));
