@@ -182,6 +182,9 @@ int main(int argc, char** argv) {
     settings->add_option("COMMAND", settingsArgs, "list | get KEY | set KEY VALUE | reset");
     settings->add_flag("--yes", yes, "Confirm reset");
     settings->add_option("--data-dir", o.dataDir, "Where the settings store is");
+    // The program's own options (--verbose) may follow these subcommands' words too.
+    settings->fallthrough();
+    check->fallthrough();
 
     try {
         app.parse(argc, argv);

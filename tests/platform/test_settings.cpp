@@ -248,6 +248,21 @@ std::string damagedPages(const std::string& path) {
     return bytes;
 }
 
+// A real store whose rows are out of key order (one key's bytes changed in place): only the full
+// integrity check sees it, and without it a lookup finds the wrong row.
+std::string keysOutOfOrder(const std::string& path) {
+    {
+        SettingsStore store(fs::path(path).parent_path().string());
+        for (const char* k : {"key A", "key B", "key C", "key D"}) store.setInt(k, 1);
+    }
+    std::string bytes = readBytes(path);
+    size_t at = bytes.find("key A");
+    if (at == std::string::npos) throw std::runtime_error("key not found in the file");
+    bytes.replace(at, 5, "key Z");
+    writeBytes(path, bytes);
+    return bytes;
+}
+
 // Another program's database that happens to have a "settings" table of its own.
 std::string foreignDatabase(const std::string& path) {
     sqlite3* db = nullptr;
@@ -313,6 +328,7 @@ TEST_P(DamagedStoreTest, IsMovedAsideNamedAndReplacedByAFreshStore) {
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStoreTest,
                          ::testing::Values(Damage{"Garbage", garbageFile, true},
                                            Damage{"DamagedPages", damagedPages},
+                                           Damage{"KeysOutOfOrder", keysOutOfOrder},
                                            Damage{"ForeignDatabase", foreignDatabase},
                                            Damage{"ForeignWithoutSettings", foreignWithoutSettings},
                                            Damage{"Directory", directoryInTheWay}),

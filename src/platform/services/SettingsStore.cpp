@@ -257,7 +257,9 @@ struct SettingsStore::Impl {
         }
 
         std::string check;
-        if ((rc = exec("PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);
+        // The full check: the quick one passes a table whose rows are out of key order, where lookups
+        // then find the wrong row and a stored value seems lost. A settings store is a page or two.
+        if ((rc = exec("PRAGMA integrity_check(1)", &check)) != SQLITE_OK) return fail(rc);
         if (check != "ok") {
             why = "integrity check: " + check;
             closeUntouched();
