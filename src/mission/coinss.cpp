@@ -1,7 +1,6 @@
 #include "mission/coinss.h"
 
 #include "combat/GameSetup.h"
-#include "core/GameKeys.h"
 #include "core/SceneRefs.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Collider.h"
@@ -21,8 +20,6 @@ void coinss::onTriggerEnter(Collider* other) {
     if (AudioSource* sound = required(audioset, *this, "audioset")) sound->play();
     setActiveRef(coins1, false, *this, "coins1");
     coin_counter += kCoinValue;
-    // Picked-up coins count towards the garages' balance too, stored at once.
-    keys::addCoins(kCoinValue);
     GameSetup* setup = object()->scene()->findObjectOfType<GameSetup>();
     if (!setup)
         logError("{}: the scene has no running GameSetup to show the coins on", describe(*this));

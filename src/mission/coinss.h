@@ -1,6 +1,5 @@
 #pragma once
-// A coin: the player takes it for 10 on the run's coin counter and on the coin balance of the garages,
-// and it comes back after a while.
+// A coin: the player takes it for 10 on the run's coin counter, and it comes back after a while.
 
 #include "platform/scene/Component.h"
 

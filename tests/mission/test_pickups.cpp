@@ -12,7 +12,6 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/services/SettingsStore.h"
 
 namespace nr::test {
 
@@ -82,7 +81,6 @@ TEST_F(PickupTest, ACoinTakenThreeTimesFourSecondsApartShowsThirty) {
         EXPECT_TRUE(coinObject->activeSelf());
     }
     EXPECT_EQ(coinss::coin_counter, 30);
-    EXPECT_EQ(engine->settings().getInt("Coins"), 30) << "picked-up coins go into the garages' balance";
     EXPECT_EQ(countLines(LogLevel::Error), 0u);
 }
 
