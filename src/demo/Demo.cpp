@@ -46,6 +46,10 @@ bool Demo::afterFrame() {
         if (!pilot_->won && !pilot_->lost && !gaveUp) return true;
         Result r{level_, pilot_->won, pilot_->allowance, pilot_->timeLeft, pilot_->playTime};
         results_.push_back(r);
+        if (options_.out)
+            *options_.out << fmt::format("demo: level {} {}, {} s of its {} s taken\n", r.level,
+                                         r.won ? "won" : "lost", r.allowance - r.timeLeft, r.allowance)
+                          << std::flush;
         if (gaveUp)
             logWarning("demo: level {} neither won nor lost after {} s; given up", level_,
                        options_.levelLimit);

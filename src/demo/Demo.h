@@ -26,6 +26,8 @@ class Demo {
         double resultPause = 3;
         /// Game seconds after which a level that has neither been won nor lost counts as lost.
         double levelLimit = 400;
+        /// Where a line goes as each level ends (the terminal); none when null.
+        std::ostream* out = nullptr;
     };
     struct Result {
         int level = 0;
