@@ -93,6 +93,9 @@ void Autopilot::newScene() {
     texts_ = scene.findObjectsOfType<Text>(true);
     buttons_ = scene.findObjectsOfType<Button>(true);
     maps_ = scene.findObjectsOfType<MiniMap>(true);
+    views_.clear();
+    for (const auto& o : scene.allObjects())
+        if (o->compareTag("MainCamera") && o->getComponent<Camera>()) views_.push_back(o.get());
     roads_ = scene.findObjectOfType<RoadGridGenerator>(true);
     if (roads_) grid_ = roads_->grid();
     walker_.reset();
@@ -239,8 +242,8 @@ void Autopilot::walk(SceneObject& body, Vec3 goal, float dt) {
     // The stick is read against the view, the main camera's (the mini-map is a camera too): up walks
     // away from the camera; a view straight down has the screen's up ahead.
     const SceneObject* view = nullptr;
-    for (SceneObject* o : scene.findAllWithTag("MainCamera"))
-        if (o->activeInHierarchy() && o->getComponent<Camera>()) view = o;
+    for (SceneObject* o : views_)
+        if (!o->destroyed() && o->activeInHierarchy() && o->getComponent<Camera>()) view = o;
     if (!view)
         if (Camera* cam = Camera::drawing(scene)) view = cam->object();
     Vec3 forward = view ? view->forward() : Vec3::forward();

@@ -70,6 +70,7 @@ class Autopilot : public Component {
     std::vector<Text*> texts_;
     std::vector<Button*> buttons_;
     std::vector<MiniMap*> maps_;
+    std::vector<SceneObject*> views_;  // the cameras tagged "MainCamera": the player's view
     const RoadGridGenerator* roads_ = nullptr;
     CityGrid grid_;
     Walker walker_;
