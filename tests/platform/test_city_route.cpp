@@ -122,7 +122,7 @@ TEST(CityRouteWalk, StaysOnTheSidewalksAndCrossesAtTheJunctions) {
             if (off >= 7 && off <= 10) continue;
             float alongX = std::abs(mid.x - g.avenueX(int(std::lround((mid.x + 280) / 70))));
             float alongZ = std::abs(mid.z - g.streetZ(int(std::lround((mid.z + 280) / 70))));
-            EXPECT_TRUE(alongX >= 7 && alongX <= 10 || alongZ >= 7 && alongZ <= 10)
+            EXPECT_TRUE((alongX >= 7 && alongX <= 10) || (alongZ >= 7 && alongZ <= 10))
                 << "leg " << i << " crosses away from a junction at " << mid.x << " " << mid.z;
         }
         EXPECT_LT(CityRoute::length(way), 170);
