@@ -12,7 +12,8 @@ namespace nr {
 void EnteringCar::playDoor(const char* state) {
     GameSetup* setup = GameSetup::ins;
     if (!setup) {
-        logError("{}: GameSetup.ins is not set, so there is no door to play \"{}\" on", describe(*this), state);
+        logError("{}: GameSetup.ins is not set, so there is no door to play \"{}\" on", describe(*this),
+                 state);
         return;
     }
     SceneObject* door = required(setup->MyDoor, *setup, "MyDoor");

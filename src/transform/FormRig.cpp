@@ -51,7 +51,8 @@ bool FormRig::ShowForm(std::string form) {
         std::string known;
         for (RoboForm* f : forms)
             if (f && !f->destroyed()) known += (known.empty() ? "" : ", ") + f->form;
-        logError("{}: no form \"{}\" among forms ({}); the object stays as it is", describe(*this), form, known);
+        logError("{}: no form \"{}\" among forms ({}); the object stays as it is", describe(*this), form,
+                 known);
         return false;
     }
     // Everything of the other forms goes first, so parts that two forms share end up shown.

@@ -258,7 +258,8 @@ void TrafficDriver::update() {
     if (!placed_ || !gridReady()) return;
     const float dt = gameTime().deltaTime();
     if (dt <= 0) return;
-    if ((frame_++ + slot_) % kLookEvery == 0) blocked = lookForObstacle(object()->position(), object()->forward());
+    if ((frame_++ + slot_) % kLookEvery == 0)
+        blocked = lookForObstacle(object()->position(), object()->forward());
     float target = piece_.turn ? turnSpeed : speed;
     // Slow down for the turn ahead in time.
     if (!piece_.turn && nextDir_ != dir_ && speed > turnSpeed) {

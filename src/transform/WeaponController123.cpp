@@ -21,9 +21,10 @@ SceneObject* WeaponController123::currentForm() {
     auto* transformer = object()->getComponent<Zem515RoboTransformControler>();
     SceneObject* form = transformer ? transformer->getcurrent_objplayer() : nullptr;
     if (!alive(form) && !warnedForm_) {
-        logError("{}: no current form to fire from (a Zem515RoboTransformControler with its players on this "
-                 "object)",
-                 describe(*this));
+        logError(
+            "{}: no current form to fire from (a Zem515RoboTransformControler with its players on this "
+            "object)",
+            describe(*this));
         warnedForm_ = true;
     }
     return alive(form) ? form : nullptr;
@@ -68,7 +69,8 @@ void WeaponController123::changeweaponsystem() {
     if (CurrentWeapon >= kSlots || CurrentWeapon < 0) CurrentWeapon = 0;
     SceneObject* form = currentForm();
     if (form && (form->name() == "robo" || form->name() == "robot")) {
-        for (int i = 0; i < int(roboweaponlist.size()); ++i) setActiveAt(roboweaponlist, i, false, *this, "roboweaponlist");
+        for (int i = 0; i < int(roboweaponlist.size()); ++i)
+            setActiveAt(roboweaponlist, i, false, *this, "roboweaponlist");
         setActiveAt(roboweaponlist, CurrentWeapon, true, *this, "roboweaponlist");
     }
     SceneObject* button = required(weaponsbuttons, *this, "weaponsbuttons");
@@ -81,7 +83,8 @@ void WeaponController123::changeweaponsystem() {
     if (CurrentWeapon < int(images.size()))
         picture->sprite = images[size_t(CurrentWeapon)];
     else
-        logError("{}: images[{}] is past the list ({} elements)", describe(*this), CurrentWeapon, images.size());
+        logError("{}: images[{}] is past the list ({} elements)", describe(*this), CurrentWeapon,
+                 images.size());
 }
 
 void WeaponController123::LaunchWeapon(int index) {

@@ -55,9 +55,10 @@ bool Zem515RoboTransformControler::acceptable(std::string_view setobj, std::stri
     }
     // Any other text would end the sequence with the player hidden for good.
     if (!isForm(setobj)) {
-        logError("{}: {} \"{}\" refused: not one of the forms (robot, car, truck, leopard, bike, plane, "
-                 "helicopter)",
-                 describe(*this), step, setobj);
+        logError(
+            "{}: {} \"{}\" refused: not one of the forms (robot, car, truck, leopard, bike, plane, "
+            "helicopter)",
+            describe(*this), step, setobj);
         return false;
     }
     return true;
@@ -121,7 +122,8 @@ void Zem515RoboTransformControler::showEffects(float rise) {
 }
 
 void Zem515RoboTransformControler::hideEffects() {
-    for (int i = 0; i < int(transformeffects.size()); ++i) setActiveAt(transformeffects, i, false, *this, "transformeffects");
+    for (int i = 0; i < int(transformeffects.size()); ++i)
+        setActiveAt(transformeffects, i, false, *this, "transformeffects");
 }
 
 Routine Zem515RoboTransformControler::starttransformation(std::string setobj) {

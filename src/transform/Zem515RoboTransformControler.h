@@ -50,8 +50,8 @@ class Zem515RoboTransformControler : public Behaviour {
     /// "robot" after an object-to-object sequence, else 0.
     static float heightOffset(std::string_view form);
 
-    static constexpr float kRobotLead = 1;    // robot-to-object: effects one frame and 1 s after the request
-    static constexpr float kObjectLead = 2;   // object-to-object: effects 2 s after the request
+    static constexpr float kRobotLead = 1;   // robot-to-object: effects one frame and 1 s after the request
+    static constexpr float kObjectLead = 2;  // object-to-object: effects 2 s after the request
     static constexpr float kEffectsTime = 1.5f;
     static constexpr float kRobotEffectsRise = 8;
     static constexpr float kObjectEffectsRise = 2;
