@@ -5,7 +5,7 @@
 #include "mission/Vok52MyGameManager.h"
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
-#include "platform/kits/VehicleController.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"

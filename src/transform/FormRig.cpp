@@ -7,7 +7,7 @@
 #include "platform/kits/FollowCamera.h"
 #include "platform/kits/OrbitCamera.h"
 #include "platform/kits/ThirdPersonController.h"
-#include "platform/kits/VehicleController.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/ClassBuilder.h"

@@ -1,7 +1,7 @@
 #include "transform/RoboForm.h"
 
 #include "platform/kits/FlightSystem.h"
-#include "platform/kits/VehicleController.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/scene/ClassBuilder.h"
 

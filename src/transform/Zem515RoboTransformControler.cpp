@@ -3,7 +3,7 @@
 #include "core/SceneRefs.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/kits/VehicleController.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/services/Console.h"

@@ -4,12 +4,12 @@
 #include "platform/anim/Animator.h"
 #include "platform/input/Input.h"
 #include "platform/kits/ThirdPersonController.h"
-#include "platform/kits/VehicleController.h"
 #include "platform/kits/VehicleDriverSwitch.h"
 #include "platform/look/Camera.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/scene/Registry.h"
 #include "platform/services/Console.h"
 

@@ -5,7 +5,7 @@
 #include "../platform/EngineFixture.h"
 
 #include "platform/anim/Animator.h"
-#include "platform/kits/VehicleController.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneFile.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Engine-side access to the Bullet objects behind the physics components, for platform kits built on
-// Bullet (the ray-cast vehicle). Game code never includes this header.
+// Engine-side access to the Bullet objects behind the physics components, for what is built on Bullet
+// beside the world (the ray-cast vehicle). Game code never includes this header.
 
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>

@@ -13,12 +13,17 @@
 // Triggers never get contact points: their broadphase pairs go through an exact overlap test in the
 // dispatcher's near callback, and the overlapping pairs of a step are kept as one sorted list, so a
 // trigger costs a test per nearby collider and a merge per step.
+//
+// Its sources by concern: BulletWorld.cpp creates and tears down the Bullet objects; BulletWorldBodies
+// builds bodies and colliders from the components; BulletWorldSync keeps poses in step both ways;
+// BulletWorldStep steps and finds the trigger and contact events; BulletWorldQueries answers ray casts and
+// sphere overlaps. BulletWorldCore.h holds what they share.
 
 #include "platform/math/Math.h"
-#include "platform/physics/BodyState.h"
-#include "platform/physics/ColliderState.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/ShapeCache.h"
+#include "platform/physics/bullet/BodyState.h"
+#include "platform/physics/bullet/ColliderState.h"
+#include "platform/physics/bullet/ShapeCache.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -97,10 +102,6 @@ class BulletWorld final : public PhysicsWorld {
     size_t bodyCount() const { return bodies_.size(); }
     size_t triggerPairCount() const { return inside_.size(); }
 
-    /// The collider behind a collision object (child `childIndex` of a body's compound), or null.
-    static ColliderState* colliderAt(const btCollisionObject* o, int childIndex);
-    static BodyState* bodyAt(const btCollisionObject* o);
-
     // --- for the motion states ---------------------------------------------------------------------
     /// A dynamic body's new pose from the step.
     void bodyMoved(BodyState& b, const btTransform& t);
@@ -135,6 +136,8 @@ class BulletWorld final : public PhysicsWorld {
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
     static void contactStarted(btPersistentManifold* const& manifold);
+    /// Puts contactStarted in Bullet's one contact hook (once for the process).
+    static void hookContacts();
     void testTriggerPair(const btCollisionObject* trigger, const btCollisionObject* other);
     void recordContact(btPersistentManifold* manifold);
     bool ignoredObjects(const btCollisionObject* a, const btCollisionObject* b) const;

@@ -1,17 +1,19 @@
-#include "platform/kits/VehicleController.h"
+#include "platform/physics/VehicleController.h"
 
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
-#include "platform/physics/BulletAccess.h"
 #include "platform/physics/Rigidbody.h"
-#include "platform/physics/ShapeTests.h"
+#include "platform/physics/bullet/BulletAccess.h"
+#include "platform/physics/bullet/BulletConvert.h"
+#include "platform/physics/bullet/GatherCallbacks.h"
+#include "platform/physics/bullet/ShapeTests.h"
+#include "platform/physics/bullet/ShapeWalk.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Console.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 
 #include <algorithm>
@@ -21,17 +23,11 @@ namespace nr {
 
 namespace {
 
-btVector3 bt(Vec3 v) {
-    return {v.x, v.y, v.z};
-}
-Vec3 nrv(const btVector3& v) {
-    return {float(v.x()), float(v.y()), float(v.z())};
-}
-btQuaternion btq(Quat q) {
-    return {q.x, q.y, q.z, q.w};
-}
+using physics::toBt;
+using physics::toNr;
+
 btTransform poseOf(const SceneObject* o) {
-    return btTransform(btq(o->rotation()), bt(o->position()));
+    return physics::pose(o->rotation(), o->position());
 }
 
 bool samePose(const btTransform& a, const btTransform& b) {
@@ -49,12 +45,14 @@ class WheelRaycaster final : public btVehicleRaycaster {
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
         found_.clear();  // kept between casts: no allocation per step
-        Candidates cb(from, to, found_);
+        physics::RayGatherCallback cb(from, to, found_);
         world_->getBroadphase()->rayTest(from, to, cb);
         Hit best;
         for (const btCollisionObject* o : found_) {
             if (o == chassis_ || !o->hasContactResponse() || physics::isTrigger(o)) continue;
-            castAt(o, o->getCollisionShape(), o->getWorldTransform(), from, to, best);
+            physics::forEachShape(o, [&](const btCollisionShape* shape, const btTransform& t, int) {
+                castAt(o, shape, t, from, to, best);
+            });
         }
         if (!best.object) return nullptr;
         result.m_hitPointInWorld = from.lerp(to, best.fraction);
@@ -69,23 +67,6 @@ class WheelRaycaster final : public btVehicleRaycaster {
         btScalar fraction = 1;
         btVector3 normal{0, 1, 0};
     };
-    struct Candidates final : btBroadphaseRayCallback {
-        Candidates(const btVector3& from, const btVector3& to, std::vector<const btCollisionObject*>& out)
-            : objects(out) {
-            btVector3 dir = (to - from).normalized();
-            for (int i = 0; i < 3; ++i) {
-                m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-                m_signs[i] = m_rayDirectionInverse[i] < 0;
-            }
-            m_lambda_max = dir.dot(to - from);
-        }
-        bool process(const btBroadphaseProxy* proxy) override {
-            objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            return true;
-        }
-        std::vector<const btCollisionObject*>& objects;
-    };
-
     static void castAt(const btCollisionObject* o, const btCollisionShape* shape, const btTransform& t,
                        const btVector3& from, const btVector3& to, Hit& best) {
         const int type = shape->getShapeType();
@@ -95,10 +76,6 @@ class WheelRaycaster final : public btVehicleRaycaster {
             btScalar f = 1;
             btVector3 n(0, 1, 0);
             if (physics::rayHitsShape(shape, t, from, to, f, n) && f < best.fraction) best = {o, f, n};
-        } else if (shape->isCompound()) {
-            auto* c = static_cast<const btCompoundShape*>(shape);
-            for (int i = 0; i < c->getNumChildShapes(); ++i)
-                castAt(o, c->getChildShape(i), t * c->getChildTransform(i), from, to, best);
         } else {
             btCollisionWorld::ClosestRayResultCallback cb(from, to);
             btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
@@ -262,7 +239,7 @@ void VehicleController::build() {
     for (auto& w : m.wheels) {
         w.front = zMax - zMin < 1e-3f || w.restLocal.z > zMid;
         w.driven = (w.front && frontWheelDrive) || (!w.front && rearWheelDrive);
-        btVector3 connection = toBody * bt(w.restLocal) - down * suspensionRestLength;
+        btVector3 connection = toBody * toBt(w.restLocal) - down * suspensionRestLength;
         btWheelInfo& info =
             m.vehicle->addWheel(connection, down, axle, suspensionRestLength, wheelRadius, tuning, w.front);
         info.m_suspensionStiffness = suspensionStiffness;
@@ -450,7 +427,7 @@ bool VehicleController::wheelPose(int i, Vec3& position, Quat& rotation) const {
     // Wheel centre in body space, then in the object's space, then placed on the object as it is now.
     btVector3 centre =
         info.m_chassisConnectionPointCS + info.m_wheelDirectionCS * info.m_raycastInfo.m_suspensionLength;
-    Vec3 local = nrv(m.offset.inverse() * centre);
+    Vec3 local = toNr(m.offset.inverse() * centre);
     const SceneObject* o = object();
     position = o->position() + o->rotation() * local;
     rotation = o->rotation() * Quat::axisAngle(Vec3::up(), float(info.m_steering) * kRad2Deg) *

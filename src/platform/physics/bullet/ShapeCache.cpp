@@ -1,4 +1,4 @@
-#include "platform/physics/ShapeCache.h"
+#include "platform/physics/bullet/ShapeCache.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>

@@ -1,8 +1,9 @@
-#include "platform/physics/BulletAccess.h"
+#include "platform/physics/bullet/BulletAccess.h"
 
-#include "platform/physics/BulletWorld.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/bullet/BulletWorld.h"
+#include "platform/physics/bullet/ShapeWalk.h"
 #include "platform/scene/Scene.h"
 
 namespace nr::physics {
@@ -17,12 +18,12 @@ btRigidBody* rigidBody(Rigidbody& body) {
 }
 
 Rigidbody* rigidbodyOf(const btCollisionObject* object) {
-    BodyState* b = BulletWorld::bodyAt(object);
+    BodyState* b = bodyAt(object);
     return b ? b->rb : nullptr;
 }
 
 Collider* colliderOf(const btCollisionObject* object, int childIndex) {
-    ColliderState* s = BulletWorld::colliderAt(object, childIndex);
+    ColliderState* s = colliderAt(object, childIndex);
     return s ? s->collider : nullptr;
 }
 

@@ -1,4 +1,4 @@
-#include "platform/physics/ShapeTests.h"
+#include "platform/physics/bullet/ShapeTests.h"
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>

@@ -1,9 +1,11 @@
-#include "platform/physics/CharacterMotor.h"
+#include "platform/physics/bullet/CharacterMotor.h"
 
 #include "platform/Engine.h"
-#include "platform/physics/BulletConvert.h"
-#include "platform/physics/BulletWorld.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/bullet/BulletConvert.h"
+#include "platform/physics/bullet/BulletWorld.h"
+#include "platform/physics/bullet/GatherCallbacks.h"
+#include "platform/physics/bullet/ShapeWalk.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/services/Console.h"
 
@@ -55,15 +57,6 @@ struct SolidRayCallback final : btCollisionWorld::ClosestRayResultCallback {
     }
     const CharacterMotor* motor;
     bool (*skipFn)(const CharacterMotor*, const btCollisionObject*);
-};
-
-struct GatherCallback final : btBroadphaseAabbCallback {
-    explicit GatherCallback(std::vector<const btCollisionObject*>& o) : out(o) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-        out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        return true;
-    }
-    std::vector<const btCollisionObject*>& out;
 };
 
 }  // namespace
@@ -153,7 +146,7 @@ btVector3 CharacterMotor::depenetrate(btVector3 pos) {
         const btTransform at(btQuaternion::getIdentity(), pos);
         btVector3 push(0, 0, 0);
         float deepest = 0;
-        auto test = [&](const btCollisionShape* s, const btTransform& t) {
+        auto test = [&](const btCollisionShape* s, const btTransform& t, int) {
             if (!s->isConvex()) return;
             btGjkEpaSolver2::sResults res;
             if (!btGjkEpaSolver2::Penetration(shape_, at, static_cast<const btConvexShape*>(s), t,
@@ -166,17 +159,8 @@ btVector3 CharacterMotor::depenetrate(btVector3 pos) {
                 push = out;
             }
         };
-        for (const btCollisionObject* o : found) {
-            if (ignores(o)) continue;
-            const btCollisionShape* s = o->getCollisionShape();
-            if (s->isCompound()) {
-                auto* c = static_cast<const btCompoundShape*>(s);
-                for (int i = 0; i < c->getNumChildShapes(); ++i)
-                    test(c->getChildShape(i), o->getWorldTransform() * c->getChildTransform(i));
-            } else {
-                test(s, o->getWorldTransform());
-            }
-        }
+        for (const btCollisionObject* o : found)
+            if (!ignores(o)) forEachShape(o, test);
         if (deepest <= 1e-4f) break;
         pos += push + push.normalized() * (0.5f * skin_);
     }
