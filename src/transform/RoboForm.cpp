@@ -1,8 +1,8 @@
 #include "transform/RoboForm.h"
 
 #include "platform/kits/FlightSystem.h"
-#include "platform/physics/VehicleController.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/scene/ClassBuilder.h"
 
 namespace nr {

@@ -130,6 +130,7 @@ void TrafficDriver::lanePiece() {
     piece_.p1 = a + d * (g_.pitch() - clear) + r * laneOffset;
     piece_.c = (piece_.p0 + piece_.p1) * 0.5f;
     piece_.length = distance(piece_.p0, piece_.p1);
+    piece_.lane = true;
     piece_.turn = false;
     int i = ai_, k = sk_;
     stepJunction(i, k, dir_);
@@ -137,7 +138,7 @@ void TrafficDriver::lanePiece() {
 }
 
 void TrafficDriver::nextPiece() {
-    if (piece_.turn) {
+    if (!piece_.lane) {
         lanePiece();
         return;
     }
@@ -150,6 +151,7 @@ void TrafficDriver::nextPiece() {
     piece_.p1 = j + n * clear + nr * laneOffset;
     // The corner of a turn is where the two lanes cross; straight on, the middle of the junction.
     piece_.c = nd == dir_ ? (piece_.p0 + piece_.p1) * 0.5f : j + r * laneOffset + nr * laneOffset;
+    piece_.lane = false;
     piece_.turn = nd != dir_;
     float len = 0;
     Vec3 prev = piece_.p0;
@@ -221,7 +223,9 @@ bool TrafficDriver::lookForObstacle(Vec3 position, Vec3 ahead) {
     const float dt = gameTime().deltaTime() * float(kLookEvery);
     RaycastHit hit;
     const Vec3 origin = position + ahead * frontLength + Vec3{0, 0.7f, 0};
-    if (!Physics::raycast(origin, ahead, lookAhead + currentSpeed, &hit)) {
+    // A car that waits keeps looking as far as at full speed, so it stays where it stopped.
+    const float range = lookAhead + std::max(currentSpeed, blocked ? speed : 0.0f);
+    if (!Physics::raycast(origin, ahead, range, &hit)) {
         blockedTime_ = 0;
         return false;
     }
@@ -262,7 +266,7 @@ void TrafficDriver::update() {
         blocked = lookForObstacle(object()->position(), object()->forward());
     float target = piece_.turn ? turnSpeed : speed;
     // Slow down for the turn ahead in time.
-    if (!piece_.turn && nextDir_ != dir_ && speed > turnSpeed) {
+    if (piece_.lane && nextDir_ != dir_ && speed > turnSpeed) {
         const float brakeDistance = (speed * speed - turnSpeed * turnSpeed) / (2 * braking);
         if (piece_.length - s_ < brakeDistance) target = turnSpeed;
     }

@@ -55,7 +55,8 @@ class TrafficDriver : public Behaviour {
     struct Piece {
         Vec3 p0, c, p1;  // quadratic curve in the grid's space
         float length = 0;
-        bool turn = false;
+        bool lane = true;   // along a road; false: through a junction
+        bool turn = false;  // through a junction into another direction
     };
     bool gridReady();
     bool roadFrom(int i, int k, int dir) const;

@@ -5,8 +5,8 @@
 #include "../platform/EngineFixture.h"
 
 #include "platform/anim/Animator.h"
-#include "platform/physics/VehicleController.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/SceneFile.h"
 #include "transform/Zem515RoboTransformControler.h"
