@@ -1,3 +1,4 @@
+#include "../platform/CaseName.h"
 #include "MissionScene.h"
 
 #include "mission/CheckForPanels.h"
@@ -32,7 +33,11 @@ TEST_P(UnlockRule, WinStoresTheNextLevelOnlyForTheHighestUnlockedOneUpToEight) {
 
 INSTANTIATE_TEST_SUITE_P(Table, UnlockRule,
                          ::testing::Values(UnlockCase{0, 0, 1}, UnlockCase{3, 3, 4}, UnlockCase{2, 3, 3},
-                                           UnlockCase{8, 8, 9}, UnlockCase{9, 9, 9}, UnlockCase{10, 10, 10}));
+                                           UnlockCase{8, 8, 9}, UnlockCase{9, 9, 9}, UnlockCase{10, 10, 10}),
+                         [](const auto& info) {
+                             return "Won" + caseNumber(info.param.clevels) + "WithLevels" +
+                                    caseNumber(info.param.levels);
+                         });
 
 TEST_F(MissionTest, WinNeedsTheGameOverFlagAndUnlocksOnce) {
     play(3);

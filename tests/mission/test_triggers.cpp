@@ -1,3 +1,4 @@
+#include "../platform/CaseName.h"
 #include "../platform/ConsoleMatch.h"
 #include "MissionScene.h"
 
@@ -248,7 +249,11 @@ TEST_P(Boarding, StoryLevelsAlwaysBoardWithThePatientLaterLevelsFirstByCar) {
 INSTANTIATE_TEST_SUITE_P(Table, Boarding,
                          ::testing::Values(BoardingCase{0, 1, false}, BoardingCase{9, 1, false},
                                            BoardingCase{9, 2, false}, BoardingCase{10, 1, true},
-                                           BoardingCase{10, 2, false}));
+                                           BoardingCase{10, 2, false}),
+                         [](const auto& info) {
+                             return "Level" + caseNumber(info.param.level) + "Use" +
+                                    caseNumber(info.param.uses);
+                         });
 
 TEST_F(TriggerTest, LevelZeroBoardingStaysHiddenUntilTheAmbulanceSequenceShowsIt) {
     start(0);
@@ -302,7 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"Cube2", "vehicle", true}, EntryCase{"Cube2", "robot", true},
                       EntryCase{"Cube2", "crate", false}, EntryCase{"CAR", "robot", true},
                       EntryCase{"CAR", "vehicle", false}, EntryCase{"Cube9", "robot", false},
-                      EntryCase{"Cube9", "vehicle", false}));
+                      EntryCase{"Cube9", "vehicle", false}),
+    [](const auto& info) { return std::string(info.param.zone) + "_" + info.param.who; });
 
 TEST_F(TriggerTest, PhysicsContactsReachTheZones) {
     start(3);

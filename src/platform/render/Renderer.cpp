@@ -22,6 +22,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/services/Console.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasHitTest.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiNavigator.h"
@@ -1429,8 +1430,7 @@ void Renderer::Impl::drawOverlay(Engine& engine, int w, int h) {
     for (const SceneCache* cache : {&active, &persistent})
         for (const Canvas* c : cache->canvases)
             if (!c->destroyed() && c->running()) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    sortForDrawing(canvases);
     float uv[8];
     bool map = minimapOf && mapWindow(*minimapOf, uv);
     p.setMapWindow(map ? uv : nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/content/ContentPath.h"
+#include "platform/math/SplitMix64.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/FieldTraits.h"
 #include "platform/scene/Generator.h"
@@ -59,13 +60,6 @@ std::string cleanJsonMessage(const char* what) {
         if (close != std::string::npos) s = s.substr(close + 2);
     }
     return s;
-}
-
-uint64_t splitmix(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
 }
 
 enum class Role : uint8_t { Child, LiveRoot, TemplateRoot, PrefabRoot };
@@ -156,7 +150,7 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
     // The running generator.
     SceneObject* genSelf = nullptr;
     bool genStatic = false;
-    uint64_t rng = 0;
+    SplitMix64 rng;
 
     Impl(Engine& e, std::string label, SceneLoadOptions o, Scene* into) : engine(e), options(std::move(o)) {
         contentDir = options.contentDir;
@@ -251,7 +245,7 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
 
     // --- GeneratorContext ------------------------------------------------------------------------
 
-    uint32_t randomU32() override { return uint32_t(splitmix(rng) >> 32); }
+    uint32_t randomU32() override { return rng.nextU32(); }
 
     SceneObject* create(std::string name, SceneObject* parent) override {
         SceneObject* o = scene->createDetached(std::move(name), parent ? parent : genSelf);
@@ -260,37 +254,7 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
     }
 
     SceneObject* copy(const SceneObject& original, SceneObject* parent) override {
-        std::vector<std::pair<const SceneObject*, SceneObject*>> objs;
-        std::vector<std::pair<const Component*, Component*>> comps;
-        SceneObject* root = copyTree(original, parent ? parent : genSelf, objs, comps);
-        remapCopiedReferences(objs, comps);
-        return root;
-    }
-
-    SceneObject* copyTree(const SceneObject& src, SceneObject* parent,
-                          std::vector<std::pair<const SceneObject*, SceneObject*>>& objs,
-                          std::vector<std::pair<const Component*, Component*>>& comps) {
-        SceneObject* o = scene->createDetached(src.name(), parent);
-        o->setTag(src.tag());
-        o->setLayer(src.layer());
-        o->setActive(src.activeSelf());
-        o->setStatic(src.isStatic() || genStatic);
-        o->setLocalPosition(src.localPosition());
-        o->setLocalRotation(src.localRotation());
-        o->setLocalScale(src.localScale());
-        objs.emplace_back(&src, o);
-        for (auto& c : src.components()) {
-            const ClassInfo& cls = c->classInfo();
-            if (c->destroyed() || !cls.create) continue;
-            Component* d = o->addComponent(cls);
-            d->setEnabled(c->enabled());
-            for (const FieldInfo* f : cls.allFields())
-                if (f->copy) f->copy(d, c.get());
-            comps.emplace_back(c.get(), d);
-        }
-        for (SceneObject* ch : src.children())
-            if (!ch->destroyed()) copyTree(*ch, o, objs, comps);
-        return o;
+        return scene->copyDetached(original, parent ? parent : genSelf, genStatic);
     }
 
     SceneObject* findTemplate(std::string_view name) const override { return scene->findTemplate(name); }
@@ -706,7 +670,8 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
         std::string bad = g->validate();
         if (!bad.empty()) fail(bad);
         if (!g->enabled()) return;
-        rng = (uint64_t(uint32_t(g->seed)) << 32) ^ uint64_t(engine.options().seed) ^ 0xD1B54A32D192ED03ull;
+        rng = SplitMix64((uint64_t(uint32_t(g->seed)) << 32) ^ uint64_t(engine.options().seed) ^
+                         0xD1B54A32D192ED03ull);
         genSelf = g->object();
         genStatic = g->staticOutput;
         g->generate(*genSelf, *this);
