@@ -1,8 +1,10 @@
 // The free city ("VokNightCity free  mode"):
-//   BM_FreeCityFrame      one engine frame headless, with the sixty cars of the scene driving, its enemies and
+//   BM_FreeCityFrame      one engine frame headless, with the sixty cars of the scene driving, its enemies
+//   and
 //                         the robot walking, without drawing (target: 1 ms)
 //   BM_TransformFrames    every frame of three transformations in a row (robot to car, car to plane, plane to
-//                         robot), headless: the forms are shown and hidden, never loaded (target: none above 4 ms)
+//                         robot), headless: the forms are shown and hidden, never loaded (target: none above
+//                         4 ms)
 //   BM_FreeCityWindow     a whole frame in a 1280x720 window (engine step, renderer with the automatic
 //                         resolution share, swap) while the car drives up an avenue with the traffic (target:
 //                         median 20 ms on Mesa's software renderer with LP_NUM_THREADS=2); skipped without a
