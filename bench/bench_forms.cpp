@@ -10,6 +10,8 @@
 //                         median 20 ms on Mesa's software renderer with LP_NUM_THREADS=2); skipped without a
 //                         display (run it under xvfb-run)
 
+#include "combat/Enemy.h"
+#include "combat/EnemyShoot1.h"
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
@@ -90,7 +92,8 @@ void BM_FreeCityFrame(benchmark::State& state) {
     state.counters["mean_ms"] = mean(ms);
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["cars"] = running(engine->scene());
-    state.counters["enemies"] = double(engine->scene().findAllWithTag("Enemy").size());
+    state.counters["enemies"] = double(engine->scene().findObjectsOfType<nr::EnemyShoot1>().size());
+    state.counters["wanderers"] = double(engine->scene().findObjectsOfType<nr::Enemy>().size());
     state.counters["target_ms"] = 1;
 }
 BENCHMARK(BM_FreeCityFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1200);
