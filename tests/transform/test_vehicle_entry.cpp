@@ -22,7 +22,7 @@
 namespace nr::test {
 namespace {
 
-class GarageTest : public PhysicsTest {
+class GarageResetTest : public PhysicsTest {
   protected:
     void SetUp() override {
         PhysicsTest::SetUp();
@@ -103,7 +103,7 @@ class GarageTest : public PhysicsTest {
     std::map<std::string, SceneObject*> objects;
 };
 
-TEST_F(GarageTest, OnlyThePlayerStartsTheReset) {
+TEST_F(GarageResetTest, OnlyThePlayerStartsTheReset) {
     changecar* zone = garage();
     enter("TrafficCar");
     frames(300);
@@ -113,7 +113,7 @@ TEST_F(GarageTest, OnlyThePlayerStartsTheReset) {
     EXPECT_NEAR(objects["origbike"]->position().x, 20, 1e-3f);
 }
 
-TEST_F(GarageTest, TheResetFreezesParksEverythingAndReleasesASecondLater) {
+TEST_F(GarageResetTest, TheResetFreezesParksEverythingAndReleasesASecondLater) {
     garage();
     enter("Player");
     EXPECT_TRUE(objects["emptypannel"]->activeSelf());
@@ -144,7 +144,7 @@ TEST_F(GarageTest, TheResetFreezesParksEverythingAndReleasesASecondLater) {
     for (const char* v : {"origamb", "origcar", "origbike", "firecar"}) EXPECT_FALSE(frozen(v)) << v;
 }
 
-TEST_F(GarageTest, AMissingVehicleIsNamedAndTheRestIsPutBack) {
+TEST_F(GarageResetTest, AMissingVehicleIsNamedAndTheRestIsPutBack) {
     changecar* zone = garage();
     zone->firecar = nullptr;
     enter("Player");
