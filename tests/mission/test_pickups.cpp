@@ -82,7 +82,8 @@ TEST_F(PickupTest, ACoinTakenThreeTimesFourSecondsApartShowsThirty) {
         EXPECT_TRUE(coinObject->activeSelf());
     }
     EXPECT_EQ(coinss::coin_counter, 30);
-    EXPECT_EQ(engine->settings().getInt("Coins"), 0) << "picked-up coins are shown, never added to the balance";
+    EXPECT_EQ(engine->settings().getInt("Coins"), 0)
+        << "picked-up coins are shown, never added to the balance";
     EXPECT_EQ(countLines(LogLevel::Error), 0u);
 }
 
