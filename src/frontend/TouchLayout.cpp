@@ -4,9 +4,13 @@
 #include "platform/input/Input.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/services/Console.h"
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
+
+#include <cmath>
 
 namespace nr {
 
@@ -16,15 +20,25 @@ bool holdsControls(const SceneObject* block) {
     return block->getComponentInChildren<Joystick>(true) || block->getComponentInChildren<HoldButton>(true);
 }
 
-void mirror(UIRect& r) {
-    const float minX = r.anchorMin.x;
-    r.anchorMin.x = 1 - r.anchorMax.x;
-    r.anchorMax.x = 1 - minX;
-    r.pivot.x = 1 - r.pivot.x;
-    r.anchoredPosition.x = -r.anchoredPosition.x;
+}  // namespace
+
+template <class F>
+void TouchLayout::eachBlock(F f) const {
+    if (!object()) return;
+    for (SceneObject* block : object()->children())
+        if (allChildren || holdsControls(block)) f(*block);
 }
 
-}  // namespace
+TouchLayout::Design TouchLayout::read() const {
+    Design d;
+    eachBlock([&](SceneObject& block) {
+        for (const UIRect* r : block.getComponentsInChildren<UIRect>(true))
+            d.rects.push_back({r->anchorMin, r->anchorMax, r->pivot, r->sizeDelta, r->anchoredPosition});
+        for (const Text* t : block.getComponentsInChildren<Text>(true)) d.fontSizes.push_back(t->fontSize);
+        for (const Joystick* j : block.getComponentsInChildren<Joystick>(true)) d.radii.push_back(j->radius);
+    });
+    return d;
+}
 
 void TouchLayout::start() {
     Apply();
@@ -34,11 +48,6 @@ void TouchLayout::lateUpdate() {
     if (engine().input().controlOptionsRevision() != revision_) Apply();
 }
 
-void TouchLayout::onDestroy() {
-    // Back as designed, in case the objects outlive this behaviour.
-    applyTo(1, false);
-}
-
 void TouchLayout::Apply() {
     const Input& in = engine().input();
     revision_ = in.controlOptionsRevision();
@@ -46,19 +55,42 @@ void TouchLayout::Apply() {
 }
 
 void TouchLayout::applyTo(float scale, bool mirrored) {
-    if (!object()) return;
-    const bool flip = mirrored != appliedMirror_;
-    const float grow = appliedScale_ > 0 ? scale / appliedScale_ : 1;
-    if (!flip && grow == 1) return;
-    for (SceneObject* block : object()->children()) {
-        if (!holdsControls(block)) continue;
-        if (flip)
-            for (UIRect* r : block->getComponentsInChildren<UIRect>(true)) mirror(*r);
-        Vec3 s = block->localScale();
-        block->setLocalScale({s.x * grow, s.y * grow, s.z});
+    if (!read_) {
+        design_ = read();
+        read_ = true;
     }
-    appliedMirror_ = mirrored;
-    appliedScale_ = scale;
+    std::vector<UIRect*> rects;
+    std::vector<Text*> texts;
+    std::vector<Joystick*> sticks;
+    eachBlock([&](SceneObject& block) {
+        for (UIRect* r : block.getComponentsInChildren<UIRect>(true)) rects.push_back(r);
+        for (Text* t : block.getComponentsInChildren<Text>(true)) texts.push_back(t);
+        for (Joystick* j : block.getComponentsInChildren<Joystick>(true)) sticks.push_back(j);
+    });
+    if (rects.size() != design_.rects.size() || texts.size() != design_.fontSizes.size() ||
+        sticks.size() != design_.radii.size()) {
+        logError("TouchLayout on '{}': the controls changed after they were laid out; left as they are",
+                 object()->path());
+        return;
+    }
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const RectDesign& d = design_.rects[i];
+        UIRect& r = *rects[i];
+        r.anchorMin = d.anchorMin;
+        r.anchorMax = d.anchorMax;
+        r.pivot = d.pivot;
+        r.sizeDelta = d.sizeDelta * scale;
+        r.anchoredPosition = d.anchoredPosition * scale;
+        if (mirrored) {
+            r.anchorMin.x = 1 - d.anchorMax.x;
+            r.anchorMax.x = 1 - d.anchorMin.x;
+            r.pivot.x = 1 - d.pivot.x;
+            r.anchoredPosition.x = -r.anchoredPosition.x;
+        }
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        texts[i]->fontSize = int(std::lround(design_.fontSizes[i] * scale));
+    for (size_t i = 0; i < sticks.size(); ++i) sticks[i]->radius = design_.radii[i] * scale;
 }
 
 }  // namespace nr
@@ -66,5 +98,6 @@ void TouchLayout::applyTo(float scale, bool mirrored) {
 using nr::TouchLayout;
 
 NR_REGISTER(TouchLayout, c) {
+    c.field("allChildren", &TouchLayout::allChildren);
     c.op("Apply", &TouchLayout::Apply);
 }

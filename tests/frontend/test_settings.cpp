@@ -18,6 +18,7 @@
 #include "platform/services/SettingsStore.h"
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/Joystick.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 
 #include <gmock/gmock.h>
@@ -178,6 +179,8 @@ class TouchLayoutTest : public EngineTest {
         gas->setParent(pedals);
         gas->addComponent<UIRect>();
         gas->addComponent<HoldButton>();
+        gasLabel = gas->addComponent<Text>();
+        gasLabel->fontSize = 30;
         clock = block("Clock", {0.5f, 1}, {0.5f, 1}, {-200, -30});
     }
     SceneObject* block(const char* name, Vec2 amin, Vec2 amax, Vec2 pos) {
@@ -201,6 +204,7 @@ class TouchLayoutTest : public EngineTest {
 
     SceneObject *hud = nullptr, *stick = nullptr, *knob = nullptr, *pedals = nullptr, *clock = nullptr;
     TouchLayout* layout = nullptr;
+    Text* gasLabel = nullptr;
 };
 
 TEST_F(TouchLayoutTest, LeftHandedMirrorsTheControlBlocksAndTheirContentsAndSizeScalesThem) {
@@ -208,29 +212,31 @@ TEST_F(TouchLayoutTest, LeftHandedMirrorsTheControlBlocksAndTheirContentsAndSize
     set(1.5f, true);
     EXPECT_EQ(rect(stick).anchorMin, (Vec2{1, 0}));
     EXPECT_EQ(rect(stick).pivot, (Vec2{1, 0}));
-    EXPECT_EQ(rect(stick).anchoredPosition, (Vec2{-70, 70}));
+    EXPECT_EQ(rect(stick).anchoredPosition, (Vec2{-105, 105}));  // the margin grows with the block
+    EXPECT_EQ(rect(stick).sizeDelta, (Vec2{150, 150}));
+    EXPECT_FLOAT_EQ(stick->getComponent<Joystick>()->radius, 150);
     EXPECT_NEAR(rect(knob).anchorMin.x, 0.8f, 1e-6);
-    EXPECT_EQ(rect(knob).anchoredPosition, (Vec2{-15, 0}));
+    EXPECT_EQ(rect(knob).anchoredPosition, (Vec2{-22.5f, 0}));
     EXPECT_EQ(rect(pedals).anchorMax, (Vec2{0, 0}));
-    EXPECT_EQ(rect(pedals).anchoredPosition, (Vec2{50, 50}));
-    EXPECT_FLOAT_EQ(stick->localScale().x, 1.5f);
-    EXPECT_FLOAT_EQ(pedals->localScale().y, 1.5f);
-    EXPECT_FLOAT_EQ(stick->localScale().z, 1);
+    EXPECT_EQ(rect(pedals).anchoredPosition, (Vec2{75, 75}));
+    EXPECT_EQ(gasLabel->fontSize, 45);
     // Not a control: left as designed.
     EXPECT_EQ(rect(clock).anchorMin, (Vec2{0.5f, 1}));
     EXPECT_EQ(rect(clock).anchoredPosition, (Vec2{-200, -30}));
-    EXPECT_FLOAT_EQ(clock->localScale().x, 1);
+    EXPECT_EQ(rect(clock).sizeDelta, (Vec2{100, 100}));
 
-    // A size change alone keeps the side; then back to the design's values.
+    // A size change alone keeps the side; then back to the design's values exactly.
     set(0.5f, true);
-    EXPECT_FLOAT_EQ(stick->localScale().x, 0.5f);
-    EXPECT_EQ(rect(stick).anchoredPosition, (Vec2{-70, 70}));
+    EXPECT_EQ(rect(stick).anchoredPosition, (Vec2{-35, 35}));
+    EXPECT_EQ(gasLabel->fontSize, 15);
     set(1, false);
     EXPECT_EQ(rect(stick).anchorMin, (Vec2{0, 0}));
     EXPECT_EQ(rect(stick).anchoredPosition, (Vec2{70, 70}));
-    EXPECT_NEAR(rect(knob).anchorMin.x, 0.2f, 1e-6);  // 1 - (1 - x): within a rounding of x
+    EXPECT_EQ(rect(knob).anchorMin, (Vec2{0.2f, 0.5f}));
     EXPECT_EQ(rect(pedals).anchorMin, (Vec2{1, 0}));
-    EXPECT_FLOAT_EQ(pedals->localScale().x, 1);
+    EXPECT_EQ(rect(pedals).sizeDelta, (Vec2{100, 100}));
+    EXPECT_EQ(gasLabel->fontSize, 30);
+    EXPECT_FLOAT_EQ(stick->getComponent<Joystick>()->radius, 100);
 }
 
 TEST_F(TouchLayoutTest, AHudThatAppearsLaterStartsInTheStoredLayout) {
@@ -239,7 +245,7 @@ TEST_F(TouchLayoutTest, AHudThatAppearsLaterStartsInTheStoredLayout) {
     hud->setActive(true);
     frames(1);
     EXPECT_EQ(rect(stick).anchorMin, (Vec2{1, 0}));
-    EXPECT_FLOAT_EQ(stick->localScale().x, 1.2f);
+    EXPECT_NEAR(rect(stick).sizeDelta.x, 120, 1e-3);
 }
 
 }  // namespace
