@@ -1,17 +1,32 @@
 // Rendering the mission city at night on the software rasteriser (llvmpipe, 2 threads, 1280 x 720)
 // with the ambulance driving down an avenue:
-//   BM_RenderCity         the renderer's frame (drawFrame, finished on the GPU)
-//   BM_RenderCityMinimal  a minimal loop drawing the same static instanced geometry with the same shaders
-//   BM_GameFrame          a whole frame: the engine's step, the renderer's frame and the swap
-// Counters give the median and 99th percentile frame and the draw calls. Runs in a hidden SDL window
-// (under Xvfb on a machine without a display).
+//   BM_RenderCity         the renderer's frame (drawFrame, finished on the GPU), at a share of the size
+//   BM_RenderCityMinimal  a minimal loop drawing the same static city with the same shaders and lights,
+//                         whole, every frame
+//   BM_GameFrame          a whole frame: the engine's step, the renderer's frame and the swap, at the
+//                         window's automatic share
+// Counters give the median and 99th percentile frame, the draw calls and triangles; after the timed
+// frames a few more are counted for the overdraw (opaque fragments per pixel) and the city's triangles
+// after occlusion (city_tris) and without it (city_tris_unoccluded). Runs in a hidden SDL window (under
+// Xvfb on a machine without a display).
 //
 // bench_render --shots DIR [--scene FILE] saves pictures of the drive, the city from above and the splash
 // instead, for looking at the result.
 
 #include "platform/Engine.h"
 #include "platform/look/Camera.h"
+#include "platform/look/MeshRenderer.h"
+#include "platform/render/FrameUniforms.h"
+#include "platform/render/InstanceBuilder.h"
+#include "platform/render/LightingPass.h"
+#include "platform/render/PatternTextures.h"
+#include "platform/render/PrimitiveBuffers.h"
+#include "platform/render/RenderFrame.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SceneCache.h"
+#include "platform/render/ShadowPass.h"
+#include "platform/render/StaticGeometryPass.h"
+#include "platform/render/WorldPrograms.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneFile.h"
@@ -167,6 +182,78 @@ class Drive {
     double initMs_ = 0;
 };
 
+// The minimal loop the renderer is measured against: the static city of the scene with the same
+// shaders and lights, drawn whole every frame (no culling, occlusion, shadow pass, sky, moving objects,
+// effects or overlay).
+class MinimalLoop {
+  public:
+    bool init(nr::Engine& engine, std::string& error) {
+        if (!programs_.build(error) || !shadows_.init(error)) return false;
+        frame_.init();
+        meshes_.init();
+        patterns_.init();
+        lighting_.init();
+        cache_.sync(engine.scene(), 1);
+        std::vector<nr::render::InstanceRecord> records;
+        for (nr::render::RendererEntry& e : cache_.statics)
+            if (!e.renderer->destroyed() && e.renderer->drawn())
+                nr::render::InstanceBuilder::append(*e.renderer, cache_.modelOf(e), records);
+        std::erase_if(records, [](const nr::render::InstanceRecord& r) { return r.transparent; });
+        patterns_.ensureFor(records);
+        city_.build(records, meshes_, patterns_);
+        return true;
+    }
+    void draw(const nr::Camera& cam, float time, int w, int h) {
+        using namespace nr::render;
+        lighting_.gatherEnvironment(cache_, none_);
+        const View v = View::ofCamera(cam, w, h, lighting_.environment());
+        lighting_.gatherLights(cache_, none_, city_.version(), v.pos);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w, h);
+        const nr::Color fog = lighting_.environment().fogColor;
+        glClearColor(fog.r, fog.g, fog.b, 1);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        LightMaps maps;
+        lighting_.poolPlacement(maps.pool);
+        frame_.upload(v, lighting_.environment(), maps, time);
+        glActiveTexture(GL_TEXTURE0 + WorldPrograms::kPatternUnit);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, patterns_.texture());
+        glActiveTexture(GL_TEXTURE0 + WorldPrograms::kShadowUnit);
+        glBindTexture(GL_TEXTURE_2D, shadows_.noShadow());
+        glActiveTexture(GL_TEXTURE0 + WorldPrograms::kPoolUnit);
+        glBindTexture(GL_TEXTURE_2D, lighting_.poolTexture());
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        stats_ = nr::RenderStats{};
+        city_.drawAll(programs_, true, stats_);
+        glBindVertexArray(0);
+    }
+    const nr::RenderStats& stats() const { return stats_; }
+    ~MinimalLoop() {
+        city_.release();
+        programs_.release();
+        shadows_.release();
+        frame_.release();
+        meshes_.release();
+        patterns_.release();
+        lighting_.release();
+    }
+
+  private:
+    nr::render::WorldPrograms programs_;
+    nr::render::FrameUniforms frame_;
+    nr::render::PrimitiveBuffers meshes_;
+    nr::render::PatternTextures patterns_;
+    nr::render::LightingPass lighting_;
+    nr::render::ShadowPass shadows_;
+    nr::render::SceneCache cache_, none_;
+    nr::render::StaticGeometryPass city_;
+    nr::RenderStats stats_;
+};
+
 Drive* gDrive = nullptr;
 
 Drive& drive() {
@@ -181,7 +268,6 @@ Drive& drive() {
         for (int i = 0; i < 10; ++i) {
             gDrive->step(double(i) * kDt);
             gDrive->renderer().drawFrame(gDrive->engine(), kWidth, kHeight);
-            gDrive->renderer().drawStaticOnly(gDrive->engine(), kWidth, kHeight);
             glFinish();
         }
     }
@@ -207,6 +293,7 @@ void runFrames(benchmark::State& state, Fn&& frame) {
     Drive& d = drive();
     std::vector<double> ms;
     double t = 0, cpu = 0;
+    double stages[nr::RenderStats::kStages] = {};
     for (auto _ : state) {
         t += kDt;
         d.step(t);
@@ -215,6 +302,7 @@ void runFrames(benchmark::State& state, Fn&& frame) {
         frame(d);
         glFinish();
         cpu += processSeconds() - c0;
+        for (int i = 0; i < nr::RenderStats::kStages; ++i) stages[i] += d.renderer().stats().stageMs[i];
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(s);
         ms.push_back(s * 1000);
@@ -228,8 +316,28 @@ void runFrames(benchmark::State& state, Fn&& frame) {
     if (std::getenv("NR_RENDER_PROFILE")) {
         static const char* const kNames[nr::RenderStats::kStages] = {
             "prep", "shadow", "map", "opaque", "dynamic", "sky", "transparent", "glows", "overlay"};
-        for (int i = 0; i < nr::RenderStats::kStages; ++i) state.counters[kNames[i]] = st.stageMs[i];
+        for (int i = 0; i < nr::RenderStats::kStages; ++i)
+            state.counters[kNames[i]] = stages[i] / double(std::max<size_t>(ms.size(), 1));
     }
+}
+
+// A few frames more with the renderer counting: the overdraw and what occlusion saves, averaged.
+void countFrames(benchmark::State& state) {
+    Drive& d = drive();
+    d.renderer().setCounting(true);
+    double overdraw = 0, tris = 0, unoccluded = 0;
+    const int n = 30;
+    for (int i = 0; i < n; ++i) {
+        d.step(double(i) * 0.1);
+        d.renderer().drawFrame(d.engine(), kWidth, kHeight);
+        glFinish();
+        nr::RenderStats st = d.renderer().stats();
+        overdraw += st.overdraw, tris += st.cityTriangles, unoccluded += st.cityTrianglesUnoccluded;
+    }
+    d.renderer().setCounting(false);
+    state.counters["overdraw"] = overdraw / n;
+    state.counters["city_tris"] = tris / n;
+    state.counters["city_tris_unoccluded"] = unoccluded / n;
 }
 
 // The argument is the resolution scale of the 3D views in percent; 0 lets the renderer choose.
@@ -245,6 +353,10 @@ void BM_RenderCity(benchmark::State& state) {
     }
     runFrames(state, [](Drive& d) { d.renderer().drawFrame(d.engine(), kWidth, kHeight); });
     state.counters["scale"] = drive().renderer().resolutionScale();
+    if (state.range(0) == 100) {
+        state.counters["target_p50_ms"] = 22;
+        countFrames(state);
+    }
     drive().renderer().setResolutionScale(1);
 }
 BENCHMARK(BM_RenderCity)
@@ -258,9 +370,22 @@ BENCHMARK(BM_RenderCity)
     ->Iterations(300);
 
 void BM_RenderCityMinimal(benchmark::State& state) {
-    drive().renderer().setResolutionScale(float(state.range(0)) / 100);
-    runFrames(state, [](Drive& d) { d.renderer().drawStaticOnly(d.engine(), kWidth, kHeight); });
-    drive().renderer().setResolutionScale(1);
+    static MinimalLoop* loop = nullptr;
+    if (!loop) {
+        loop = new MinimalLoop;
+        std::string error;
+        if (!loop->init(drive().engine(), error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    const int w = kWidth * int(state.range(0)) / 100, h = kHeight * int(state.range(0)) / 100;
+    runFrames(state, [w, h](Drive& d) {
+        if (const nr::Camera* cam = d.camera() ? d.camera()->getComponent<nr::Camera>() : nullptr)
+            loop->draw(*cam, float(d.engine().time().unscaledTime()), w, h);
+    });
+    state.counters["draws"] = loop->stats().drawCalls;
+    state.counters["tris"] = loop->stats().triangles;
 }
 BENCHMARK(BM_RenderCityMinimal)
     ->Arg(100)
@@ -295,6 +420,7 @@ void BM_GameFrame(benchmark::State& state) {
     d.engine().drawHook = [&d] { d.renderer().drawFrame(d.engine(), kWidth, kHeight); };
     std::vector<double> ms;
     double t = 0;
+    float lowest = 1;
     for (auto _ : state) {
         t += kDt;
         auto t0 = std::chrono::steady_clock::now();
@@ -304,11 +430,17 @@ void BM_GameFrame(benchmark::State& state) {
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(s);
         ms.push_back(s * 1000);
+        lowest = std::min(lowest, d.renderer().resolutionScale());
     }
     d.engine().drawHook = nullptr;
     state.counters["p50_ms"] = percentile(ms, 0.5);
     state.counters["p99_ms"] = percentile(ms, 0.99);
     state.counters["scale"] = d.renderer().resolutionScale();
+    // The share must not drop below 0.75; targets bound from above, so its drop below 1 is bounded.
+    state.counters["scale_drop"] = 1 - lowest;
+    state.counters["target_scale_drop"] = 0.25;
+    state.counters["target_p50_ms"] = 16.7;
+    state.counters["target_p99_ms"] = 25;
     d.renderer().setResolutionScale(1);
 }
 BENCHMARK(BM_GameFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);

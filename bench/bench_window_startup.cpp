@@ -64,7 +64,7 @@ void BM_WindowStartToFirstFrame(benchmark::State& state) {
         }
         state.SetIterationTime(ms * 1e-3);
     }
-    state.counters["target_ms"] = 400;
+    state.counters["target_ms"] = 250;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 BENCHMARK(BM_WindowStartToFirstFrame)

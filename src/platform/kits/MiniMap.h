@@ -2,6 +2,7 @@
 // The mini-map: keeps its object (the map camera) above one target object, looking down, and lists the
 // markers it shows. The target can be changed at any time (the robot, then the vehicle it boards).
 
+#include "platform/look/MiniMapView.h"
 #include "platform/scene/Component.h"
 
 #include <vector>
@@ -10,7 +11,7 @@ namespace nr {
 
 class MiniMapMarker;
 
-class MiniMap : public Component {
+class MiniMap : public Component, public MiniMapView {
   public:
     SceneObject* target = nullptr;
     /// Height of the map camera above the target.
@@ -33,6 +34,9 @@ class MiniMap : public Component {
     Vec2 mapPoint(Vec3 world) const;
     /// Rebuilds visibleMarkers now (the late step does it every frame).
     void refreshMarkers();
+
+    /// The window of the city map the renderer shows: round the target, turned with it if asked.
+    MiniMapRequest miniMapRequest() const override;
 
     void lateUpdate() override;
     void onGUI() override;

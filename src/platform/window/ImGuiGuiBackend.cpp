@@ -388,15 +388,4 @@ void ImGuiGuiBackend::render(int drawableWidth, int drawableHeight) {
     ImGui_ImplOpenGL3_RenderDrawData(data);
 }
 
-std::vector<uint8_t> ImGuiGuiBackend::readFrame(int width, int height) {
-    if (width <= 0 || height <= 0) return {};
-    std::vector<uint8_t> px(size_t(width) * size_t(height) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-    return px;
-}
-
 }  // namespace nr

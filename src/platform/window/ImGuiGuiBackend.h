@@ -69,10 +69,6 @@ class ImGuiGuiBackend : public GuiBackend {
     /// Draws the last completed frame over what the renderer drew into the drawable's framebuffer.
     void render(int drawableWidth, int drawableHeight);
 
-    /// The back buffer as drawn so far (scene and GUI), RGBA with full alpha, bottom row first; for
-    /// screenshots taken before the swap.
-    static std::vector<uint8_t> readFrame(int width, int height);
-
   private:
     void makeCurrent() const;
     void buildFonts(const std::string& fontDir);

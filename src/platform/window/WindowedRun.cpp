@@ -4,6 +4,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
 #include "platform/look/Camera.h"
+#include "platform/render/BackBuffer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
@@ -152,9 +153,9 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
         if (pendingShot.empty()) return;
         // The back buffer holds the whole frame until the swap; the renderer's own read-back would
         // draw the scene again without the GUI.
-        std::vector<uint8_t> pixels = ImGuiGuiBackend::readFrame(w, h);
+        std::vector<uint8_t> pixels = render::readBackBuffer(w, h);
         std::string why;
-        if (Screenshot::savePng(pendingShot, pixels, w, h, true, why)) {
+        if (Screenshot::savePng(pendingShot, pixels, w, h, false, why)) {
             logInfo("screenshot: {}", pendingShot);
         } else {
             logError("screenshot: {}", why);
