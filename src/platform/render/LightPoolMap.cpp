@@ -79,31 +79,36 @@ void LightPoolMap::bake(const std::vector<PoolLight>& fixed, float texel, int ma
         for (size_t c = 0; c < 3; ++c) base_[i * 4 + c] = toByte(light[i * 3 + c]);
         base_[i * 4 + 3] = 255;
     }
-    pixels_ = base_;
-    moved_ = {};
+    moved_ = patched_ = {};
+    patch_.clear();
 }
 
 TexelRect LightPoolMap::update(const std::vector<PoolLight>& moving) {
     TexelRect now;
     for (const PoolLight& l : moving) now = unite(now, footprint(l));
+    // The fixed lights where the moving ones were, and both where they are now.
     const TexelRect changed = unite(moved_, now);
-    // Back to the fixed lights where the moving ones were.
-    for (int z = moved_.z0; z < moved_.z1; ++z) {
-        size_t at = (size_t(z) * size_t(width_) + size_t(moved_.x0)) * 4;
-        std::copy(base_.begin() + long(at), base_.begin() + long(at + size_t(moved_.x1 - moved_.x0) * 4),
-                  pixels_.begin() + long(at));
-    }
     moved_ = now;
-    if (now.empty()) return changed;
-    const int w = now.x1 - now.x0, h = now.z1 - now.z0;
-    scratch_.assign(size_t(w) * size_t(h) * 3, 0.0f);
-    for (const PoolLight& l : moving) splat(l, now, scratch_);
+    patched_ = changed;
+    patch_.clear();
+    if (changed.empty()) return changed;
+    const int w = changed.x1 - changed.x0, h = changed.z1 - changed.z0;
+    patch_.resize(size_t(w) * size_t(h) * 4);
     for (int z = 0; z < h; ++z) {
-        for (int x = 0; x < w; ++x) {
-            size_t at = (size_t(z + now.z0) * size_t(width_) + size_t(x + now.x0)) * 4;
-            const float* add = &scratch_[(size_t(z) * size_t(w) + size_t(x)) * 3];
-            for (size_t c = 0; c < 3; ++c)
-                pixels_[at + c] = toByte(float(base_[at + c]) / 255 * kScale + add[c]);
+        const size_t at = (size_t(z + changed.z0) * size_t(width_) + size_t(changed.x0)) * 4;
+        std::copy_n(base_.begin() + long(at), size_t(w) * 4,
+                    patch_.begin() + long(size_t(z) * size_t(w) * 4));
+    }
+    if (now.empty()) return changed;
+    const int nw = now.x1 - now.x0, nh = now.z1 - now.z0;
+    scratch_.assign(size_t(nw) * size_t(nh) * 3, 0.0f);
+    for (const PoolLight& l : moving) splat(l, now, scratch_);
+    for (int z = 0; z < nh; ++z) {
+        for (int x = 0; x < nw; ++x) {
+            uint8_t* p =
+                &patch_[(size_t(z + now.z0 - changed.z0) * size_t(w) + size_t(x + now.x0 - changed.x0)) * 4];
+            const float* add = &scratch_[(size_t(z) * size_t(nw) + size_t(x)) * 3];
+            for (size_t c = 0; c < 3; ++c) p[c] = toByte(float(p[c]) / 255 * kScale + add[c]);
         }
     }
     return changed;
@@ -112,7 +117,11 @@ TexelRect LightPoolMap::update(const std::vector<PoolLight>& moving) {
 Color LightPoolMap::at(float x, float z) const {
     int tx = int(std::floor((x - originX_) / texel_)), tz = int(std::floor((z - originZ_) / texel_));
     if (tx < 0 || tz < 0 || tx >= width_ || tz >= height_) return Color::black();
-    const uint8_t* p = &pixels_[(size_t(tz) * size_t(width_) + size_t(tx)) * 4];
+    const bool patched = tx >= patched_.x0 && tx < patched_.x1 && tz >= patched_.z0 && tz < patched_.z1;
+    const uint8_t* p = patched ? &patch_[(size_t(tz - patched_.z0) * size_t(patched_.x1 - patched_.x0) +
+                                          size_t(tx - patched_.x0)) *
+                                         4]
+                               : &base_[(size_t(tz) * size_t(width_) + size_t(tx)) * 4];
     return {float(p[0]) / 255 * kScale, float(p[1]) / 255 * kScale, float(p[2]) / 255 * kScale, 1};
 }
 

@@ -2,7 +2,9 @@
 // The night lights as the shaders see them: a top-down map of the light falling on the ground. The
 // city's fixed lamps are baked in on the CPU when the set that shines changes; moving lights (headlights,
 // light bars) are added every frame over a small patch. One texture fetch per pixel gives a warm pool
-// under every street lamp and the beam of every headlight, however many there are.
+// under every street lamp and the beam of every headlight, however many there are. The texels are fine
+// enough (a third of a metre in the city) to be read unfiltered, a third of the cost of a filtered read
+// on a software rasteriser.
 
 #include "platform/math/Math.h"
 
@@ -33,19 +35,21 @@ class LightPoolMap {
 
     /// Bakes the fixed lights over their area (at least 320 m square round the origin), texels of
     /// `texel` metres, grown until the map is at most `maxSide` texels on a side. Moving lights are off.
-    void bake(const std::vector<PoolLight>& fixed, float texel = 0.5f, int maxSide = 1024);
+    void bake(const std::vector<PoolLight>& fixed, float texel = 0.25f, int maxSide = 1536);
     /// Puts back the texels the moving lights of the last call lit and adds these; returns the texels
-    /// that changed.
+    /// that changed, whose new values patch() holds.
     TexelRect update(const std::vector<PoolLight>& moving);
+    /// The texels update() changed, RGBA8 row by row, as wide as its rectangle.
+    const std::vector<uint8_t>& patch() const { return patch_; }
 
     float originX() const { return originX_; }
     float originZ() const { return originZ_; }
     float texel() const { return texel_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    /// RGBA8, row by row (z), light / kScale.
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
-    /// The light at a ground point (black outside the map).
+    /// The fixed lights: RGBA8, row by row (z), light / kScale.
+    const std::vector<uint8_t>& pixels() const { return base_; }
+    /// The light at a ground point, moving lights included (black outside the map).
     Color at(float x, float z) const;
 
   private:
@@ -54,9 +58,10 @@ class LightPoolMap {
 
     float originX_ = 0, originZ_ = 0, texel_ = 1;
     int width_ = 1, height_ = 1;
-    std::vector<uint8_t> base_ = {0, 0, 0, 255};    // the fixed lights alone
-    std::vector<uint8_t> pixels_ = {0, 0, 0, 255};  // with the moving ones
-    TexelRect moved_;                               // where the moving lights were added last
+    std::vector<uint8_t> base_ = {0, 0, 0, 255};  // the fixed lights alone
+    TexelRect moved_;                             // where the moving lights were added last
+    TexelRect patched_;                           // what patch_ covers
+    std::vector<uint8_t> patch_;
     std::vector<float> scratch_;
 };
 

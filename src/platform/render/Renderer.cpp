@@ -233,14 +233,19 @@ void Renderer::Impl::drawView(const View& v, bool main, float time) {
     frameBlock.upload(v, env, lightMaps(false), time);
     bindWorldTextures(false);
     worldState();
-    city.cull(v, shadows.on() ? &shadows.area() : nullptr, stats);
+    city.cull(v, shadows.on() ? &shadows.area() : nullptr, lighting.environment().sunDir, stats);
     const bool count = counting && main;
     if (count) glBeginQuery(GL_SAMPLES_PASSED, overdrawQuery);
     // What moves first: it stands nearest the camera, and hides the street under it.
     moving.drawOpaque(meshes, programs, stats);
     clock.mark(StageClock::Moving, stats);
+    // Each flush hands what is sent so far to the rasteriser's threads, which draw it while this one
+    // goes on sending the rest.
+    glFlush();
     city.draw(StaticGeometryPass::Standing, programs, stats);
+    glFlush();
     city.draw(StaticGeometryPass::Ground, programs, stats);
+    glFlush();
     if (count) {
         glEndQuery(GL_SAMPLES_PASSED);
         GLuint samples = 0;

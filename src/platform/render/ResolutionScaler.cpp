@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace nr::render {
 
@@ -32,24 +33,50 @@ void ResolutionScaler::setShare(float share) {
     setting_ = std::max(0.0f, share);
     share_ = share > 0 ? std::clamp(share, 0.25f, 1.0f) : 1.0f;
     frameMs_ = 0;
-    sinceChange_ = 0;
+    sinceChange_ = holdFull_ = 0;
+    last_ = {};
 }
+
+namespace {
+
+// The shares the automatic scaler steps between. Below full size the views are stretched, which costs a
+// pass over the window: the first step down is a long one, so that it pays for that pass.
+constexpr float kShares[] = {1.0f, 0.85f, 0.8f, 0.75f, 0.7f, 0.65f, 0.6f, 0.55f, 0.5f};
+constexpr int kRungs = int(std::size(kShares));
+constexpr double kBudgetMs = 16.7;  // 60 frames a second
+
+int rungOf(float share) {
+    int best = 0;
+    for (int i = 0; i < kRungs; ++i)
+        if (std::fabs(kShares[i] - share) < std::fabs(kShares[best] - share)) best = i;
+    return best;
+}
+
+}  // namespace
 
 void ResolutionScaler::adapt(bool measure) {
     if (setting_ > 0) {
         share_ = std::clamp(setting_, 0.25f, 1.0f);
         return;
     }
-    // Keep 60 frames a second: a step down when frames take too long, a step up when there is room.
     const auto now = std::chrono::steady_clock::now();
     if (measure && last_.time_since_epoch().count() != 0) {
         const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
         frameMs_ = frameMs_ <= 0 ? ms : frameMs_ * 0.8 + std::min(ms, 100.0) * 0.2;
-        if (++sinceChange_ >= 8) {
-            if (frameMs_ > 16.2 && share_ > kMinShare)
-                share_ = std::max(kMinShare, share_ - 0.05f), sinceChange_ = 0;
-            else if (frameMs_ < 12.5 && share_ < 1)
-                share_ = std::min(1.0f, share_ + 0.05f), sinceChange_ = 0;
+        ++sinceChange_;
+        if (holdFull_ > 0) --holdFull_;
+        const int rung = rungOf(share_);
+        if (rung == 1 && sinceChange_ == 24 && frameMs_ >= fullMs_ - 0.5) {
+            // Drawing smaller did not pay for the stretch: back to full size for a while.
+            share_ = 1, sinceChange_ = 0, holdFull_ = 600;
+        } else if (sinceChange_ >= 8 && frameMs_ > kBudgetMs + 0.3 && rung + 1 < kRungs &&
+                   !(rung == 0 && holdFull_ > 0)) {
+            if (rung == 0) fullMs_ = frameMs_;
+            share_ = kShares[rung + 1], sinceChange_ = 0;
+        } else if (sinceChange_ >= 8 && rung > 0) {
+            // Up when the larger share is expected to fit, the pixels growing with the share's square.
+            const double grow = double(kShares[rung - 1]) / double(kShares[rung]);
+            if (frameMs_ * grow * grow < kBudgetMs - 1.2) share_ = kShares[rung - 1], sinceChange_ = 0;
         }
     }
     if (measure) last_ = now;

@@ -1,7 +1,9 @@
 #pragma once
 // The share of the window's size the 3D views draw at. Below 1 they draw into a target of their own,
 // which is then stretched over the window (the overlay always draws at full size). Automatic: the share
-// follows the time between frames to keep 60 frames a second on a slow (software) renderer.
+// follows the time between frames to keep 60 frames a second on a slow (software) renderer, from full
+// size straight to 0.85 (a smaller step would not pay for the stretch), then down in steps of 0.05 to
+// half size; it goes back to full size for a while when drawing smaller did not make frames faster.
 
 #include "platform/render/GlProgram.h"
 
@@ -47,7 +49,9 @@ class ResolutionScaler {
     int targetW_ = 0, targetH_ = 0;
     std::chrono::steady_clock::time_point last_{};
     double frameMs_ = 0;  // smoothed time between frames
+    double fullMs_ = 0;   // what it was at full size before the last step down
     int sinceChange_ = 0;
+    int holdFull_ = 0;  // frames to stay at full size
 };
 
 }  // namespace nr::render

@@ -231,30 +231,52 @@ float StaticGeometryPass::reachOf(const Batch& b, const View& v) const {
                      : v.farDist;
 }
 
-void StaticGeometryPass::emit(const Instance& in, Vec3 eye, bool towards, std::vector<uint32_t>& out) const {
+namespace {
+
+// The outward normals (not unit) of a box instance's faces along its three axes, and the axes.
+void boxFrame(const float* r, Vec3 axis[3], Vec3 normal[3], Vec3& centre) {
+    axis[0] = {r[0], r[4], r[8]}, axis[1] = {r[1], r[5], r[9]}, axis[2] = {r[2], r[6], r[10]};
+    centre = {r[3], r[7], r[11]};
+    const float flip = dot(axis[0], cross(axis[1], axis[2])) < 0 ? -1.0f : 1.0f;
+    normal[0] = cross(axis[1], axis[2]) * flip;
+    normal[1] = cross(axis[2], axis[0]) * flip;
+    normal[2] = cross(axis[0], axis[1]) * flip;
+}
+
+}  // namespace
+
+uint8_t StaticGeometryPass::facesTowards(const Instance& in, Vec3 direction) {
+    Vec3 axis[3], normal[3], centre;
+    boxFrame(in.rows, axis, normal, centre);
+    uint8_t faces = 0;
+    for (int f = 0; f < 6; ++f)
+        if (dot(direction, normal[f / 2] * ((f & 1) ? -1.0f : 1.0f)) > 0) faces |= uint8_t(1 << f);
+    return faces;
+}
+
+void StaticGeometryPass::emit(const Instance& in, Vec3 eye, bool towards, std::vector<uint32_t>& out,
+                              uint8_t faces) const {
     const std::vector<uint32_t>& mesh = meshIndices_[int(in.primitive)];
     if (in.primitive != Primitive::Box) {
         for (uint32_t k : mesh) out.push_back(in.firstVertex + k);
         return;
     }
-    const float* r = in.rows;
-    const Vec3 c0{r[0], r[4], r[8]}, c1{r[1], r[5], r[9]}, c2{r[2], r[6], r[10]};
-    const Vec3 t{r[3], r[7], r[11]};
-    const float flip = dot(c0, cross(c1, c2)) < 0 ? -1.0f : 1.0f;
-    const Vec3 cof[3] = {cross(c1, c2) * flip, cross(c2, c0) * flip, cross(c0, c1) * flip};
-    const Vec3 axis[3] = {c0, c1, c2};
+    Vec3 axis[3], normal[3], t;
+    boxFrame(in.rows, axis, normal, t);
     // Faces in the mesh's order: +x, -x, +y, -y, +z, -z; each four corners and six indices. `towards`:
     // `eye` is a direction (towards a light), not a point.
     for (int f = 0; f < 6; ++f) {
+        if (!(faces & (1 << f))) continue;
         const int a = f / 2;
         const float sgn = (f & 1) ? -1.0f : 1.0f;
         const Vec3 to = towards ? eye : eye - (t + axis[a] * (0.5f * sgn));
-        if (dot(to, cof[a] * sgn) <= 0) continue;
+        if (dot(to, normal[a] * sgn) <= 0) continue;
         for (int k = 0; k < 6; ++k) out.push_back(in.firstVertex + mesh[size_t(f * 6 + k)]);
     }
 }
 
-void StaticGeometryPass::cull(const View& v, const Frustum* shadowArea, RenderStats& stats) {
+void StaticGeometryPass::cull(const View& v, const Frustum* shadowArea, Vec3 towardsLight,
+                              RenderStats& stats) {
     entries_.clear();
     indices_.clear();
     runs_.clear();
@@ -308,16 +330,24 @@ void StaticGeometryPass::cull(const View& v, const Frustum* shadowArea, RenderSt
                 shadowArea && (in.traits & kReceives) && !far && shadowArea->intersectsBox(in.min, in.max);
             const bool textured =
                 (in.traits & kTextured) && !far && (!(in.traits & kFine) || di < kDetailDistance);
-            const int program = WorldPrograms::cityIndex(in.kind, textured, shadowed);
             const bool flat = in.traits & kFlat;
             // Standing things front to back, the buildings (the big occluders) first; what lies flat
             // after them, its top layers first (marks over pavements over the road slab).
             Entry e;
-            e.key = uint32_t(flat ? Ground : Standing) << 8 |
-                    uint32_t(in.kind == ShaderKind::Windows ? 0 : 1) << 4 | uint32_t(program);
             e.order = flat ? -std::round(in.max.y * 100.0f) * 10000.0f + di : di;
             e.instance = i;
-            entries_.push_back(e);
+            auto add = [&](bool withShadow, uint8_t faces) {
+                e.key = uint32_t(flat ? Ground : Standing) << 8 |
+                        uint32_t(in.kind == ShaderKind::Windows ? 0 : 1) << 4 |
+                        uint32_t(WorldPrograms::cityIndex(in.kind, textured, withShadow));
+                e.faces = faces;
+                entries_.push_back(e);
+            };
+            // A face turned from the light has no light to shadow.
+            const uint8_t lit =
+                shadowed && in.primitive == Primitive::Box ? facesTowards(in, towardsLight) : 63;
+            if (lit) add(shadowed, lit);
+            if (lit != 63) add(false, uint8_t(63 & ~lit));
             stats.instances += 1;
         }
     }
@@ -328,7 +358,7 @@ void StaticGeometryPass::cull(const View& v, const Frustum* shadowArea, RenderSt
         const Entry& e = entries_[k];
         if (runs_.empty() || k == 0 || entries_[k - 1].key != e.key)
             runs_.push_back({int(e.key >> 8), int(e.key & 15), indices_.size(), 0});
-        emit(instances_[e.instance], v.pos, false, indices_);
+        emit(instances_[e.instance], v.pos, false, indices_, e.faces);
         runs_.back().count = indices_.size() - runs_.back().first;
     }
     stats.cityTriangles += int(indices_.size() / 3);

@@ -57,8 +57,9 @@ class StaticGeometryPass {
     void setCounting(bool on) { counting_ = on; }
 
     /// Picks what the view draws, and with which program; `shadowArea` is the shadow map's frustum when
-    /// there is one (outside it the shadow lookup is left out). Counts the triangles into `stats`.
-    void cull(const View& v, const Frustum* shadowArea, RenderStats& stats);
+    /// there is one (outside it, and on faces turned from the light at `towardsLight`, the shadow
+    /// lookup is left out). Counts the triangles into `stats`.
+    void cull(const View& v, const Frustum* shadowArea, Vec3 towardsLight, RenderStats& stats);
     /// What stands (buildings, props) or lies flat on the ground, of the last cull.
     enum Layer { Standing, Ground };
     void draw(Layer layer, WorldPrograms& programs, RenderStats& stats);
@@ -90,6 +91,7 @@ class StaticGeometryPass {
         uint32_t key;  // layer, program, then order within them
         float order;
         uint32_t instance;
+        uint8_t faces;  // of a box, the faces it stands for (bit f: face f)
     };
     struct Run {
         int layer, program;
@@ -97,8 +99,12 @@ class StaticGeometryPass {
     };
 
     float reachOf(const Batch& b, const View& v) const;
-    /// Appends the indices of an instance, of a box only the faces that look at `eye`.
-    void emit(const Instance& in, Vec3 eye, bool towards, std::vector<uint32_t>& out) const;
+    /// Appends the indices of an instance; of a box only the faces of `faces` that look at `eye` (a
+    /// point, or with `towards` a direction).
+    void emit(const Instance& in, Vec3 eye, bool towards, std::vector<uint32_t>& out,
+              uint8_t faces = 63) const;
+    /// The faces of a box that look towards a direction.
+    static uint8_t facesTowards(const Instance& in, Vec3 direction);
     void ensureArrays();
 
     std::vector<Instance> instances_;

@@ -145,12 +145,25 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
 
     std::string pendingShot;
     int result = 0;
+    // The frame drawn last is shown just before the next is drawn: it is drawn (on the software
+    // renderer's threads) while the engine steps the next one.
+    bool unshown = false;
+    auto show = [&] {
+        if (!unshown) return;
+        window->swap();
+        unshown = false;
+    };
     engine.drawHook = [&] {
+        show();
         int w = 0, h = 0;
         window->drawableSize(w, h);
         renderer.drawFrame(engine, w, h);
         if (gui) gui->render(w, h);
-        if (pendingShot.empty()) return;
+        unshown = true;
+        if (pendingShot.empty()) {
+            window->flush();
+            return;
+        }
         // The back buffer holds the whole frame until the swap; the renderer's own read-back would
         // draw the scene again without the GUI.
         std::vector<uint8_t> pixels = render::readBackBuffer(w, h);
@@ -214,7 +227,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
         }
         input.beginFrame(dt);
         engine.frame(dt);
-        window->swap();
+        if (frame == 0) show();  // the first frame is timed from the start to when it shows
         mixer.reap();
         if (const Camera* cam = Camera::drawing(engine.scene()))
             mixer.setListener(cam->object()->position(), cam->object()->right());
@@ -238,6 +251,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
         else if (!window->vsync())
             clock.limit(refresh);
     }
+    show();
     engine.drawHook = nullptr;
     closeGui();
     renderer.shutdown();
