@@ -176,7 +176,7 @@ class Drive {
   private:
     GlWindow window_;
     std::unique_ptr<nr::Engine> engine_;
-    nr::Renderer renderer_;
+    nr::Renderer renderer_{NR_SOURCE_CONTENT_DIR};
     nr::SceneObject* car_ = nullptr;
     nr::SceneObject* cameraObject_ = nullptr;
     double initMs_ = 0;

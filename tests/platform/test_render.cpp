@@ -2,7 +2,9 @@
 // pictures and the 2D overlay layout.
 
 #include "EngineFixture.h"
+#include "TempDir.h"
 
+#include "platform/content/PictureRecipe.h"
 #include "platform/look/MeshRenderer.h"
 #include "platform/render/Batch2D.h"
 #include "platform/render/FontAtlas.h"
@@ -23,8 +25,10 @@
 #include "platform/ui/Image.h"
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <fstream>
 #include <set>
 
 namespace nr::test {
@@ -352,6 +356,93 @@ TEST(RenderSprites, ScenesNamesFindTheirPicturesAndUnknownOnesAPanel) {
         EXPECT_LE(s.x + s.w, a.size()) << s.name;
         EXPECT_LE(s.y + s.h, a.size()) << s.name;
     }
+}
+
+// --- the game's pictures ---------------------------------------------------------------------------
+
+Color paintAt(const PictureRecipe& r, float x, float y) {
+    float c[4];
+    r.paint(x, y, 2.0f / 64, c);
+    return {c[0], c[1], c[2], c[3]};
+}
+
+TEST(RenderPictures, RecipesPaintTheirLayersInOrderWithOutlinesGradientsAndCuts) {
+    std::string error;
+    auto r = PictureRecipe::fromJson(nlohmann::json::parse(R"({"size": [64, 64], "layers": [
+        {"shape": "circle", "radius": 0.8, "color": [1, 0, 0], "outline": {"width": 0.1, "color": [0, 0, 0]}},
+        {"shape": "box", "half": [0.2, 0.2], "gradient": {"from": -0.2, "to": 0.2, "colors": [[0, 0, 1], [0, 1, 0]]}},
+        {"shape": "box", "at": [0.5, 0], "half": [0.15, 0.15], "color": [1, 1, 0],
+         "minus": [{"shape": "circle", "at": [0.5, 0], "radius": 0.06}]},
+        {"shape": "circle", "at": [0, -0.6], "radius": 0.12, "ring": 0.03, "above": -0.6, "color": [1, 1, 1]}]})"),
+                                     error);
+    ASSERT_TRUE(r) << error;
+    auto near = [](Color a, Color b) {
+        return std::fabs(a.r - b.r) < 0.05f && std::fabs(a.g - b.g) < 0.05f && std::fabs(a.b - b.b) < 0.05f &&
+               std::fabs(a.a - b.a) < 0.05f;
+    };
+    EXPECT_TRUE(near(paintAt(*r, -0.5f, 0.3f), {1, 0, 0, 1}));          // the disc
+    EXPECT_TRUE(near(paintAt(*r, -0.85f, 0), {0, 0, 0, 1}));            // its outline beneath it
+    EXPECT_TRUE(near(paintAt(*r, 0.97f, 0), {1, 1, 1, 0}));             // outside everything
+    EXPECT_TRUE(near(paintAt(*r, 0, -0.15f), {0, 0.125f, 0.875f, 1}));  // the gradient, bottom to top
+    EXPECT_TRUE(near(paintAt(*r, 0, 0.15f), {0, 0.875f, 0.125f, 1}));
+    EXPECT_TRUE(near(paintAt(*r, 0.6f, 0.1f), {1, 1, 0, 1}));  // the box
+    EXPECT_TRUE(near(paintAt(*r, 0.5f, 0), {1, 0, 0, 1}));     // its hole shows the disc
+    EXPECT_TRUE(near(paintAt(*r, 0, -0.48f), {1, 1, 1, 1}));   // the upper half of a ring
+    EXPECT_TRUE(near(paintAt(*r, 0, -0.72f), {1, 0, 0, 1}));   // ...not its lower half
+}
+
+TEST(RenderPictures, RecipesThatDoNotFitSayWhereAndWhy) {
+    struct Case {
+        const char* json;
+        const char* says;
+    };
+    const Case cases[] = {
+        {R"({"layers": []})", "non-empty list"},
+        {R"({"size": [2, 2], "layers": [{"shape": "circle"}]})", "4 to 512"},
+        {R"({"layers": [{"shape": "star"}]})", "star"},
+        {R"({"layers": [{"shape": "circle", "radius": 0}]})", "radius must be above 0"},
+        {R"({"layers": [{"shape": "box", "half": [0, 1]}]})", "half sizes"},
+        {R"({"layers": [{"shape": "polygon", "points": [[0, 0], [1, 0]]}]})", "at least three"},
+        {R"({"layers": [{"color": [1, 1, 1]}]})", "needs a \"shape\""},
+        {R"({"layers": [{"shape": "circle", "union": [{"shape": "box"}]}]})", "either"},
+        {R"({"layers": [{"shape": "circle", "colour": [1, 0, 0]}]})", "colour"},
+        {R"({"layers": [{"shape": "circle", "outline": {"color": [0, 0, 0]}}]})", "width"},
+        {R"({"layers": [{"shape": "circle", "gradient": {"from": 1, "to": 0, "colors": [[0, 0, 0], [1, 1, 1]]}}]})",
+         "goes up"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(PictureRecipe::fromJson(nlohmann::json::parse(c.json), error)) << c.json;
+        EXPECT_THAT(error, ::testing::HasSubstr(c.says)) << c.json;
+    }
+}
+
+TEST(RenderPictures, TheGamesPicturesComeFromItsContentAndMayReplaceTheEngines) {
+    SpriteAtlas engineOnly;
+    engineOnly.build();
+    SpriteAtlas game;
+    game.build(std::string(NR_SOURCE_CONTENT_DIR) + "/pictures");
+    for (const char* name : {"logo", "badge", "coin", "lock"}) {
+        EXPECT_FALSE(engineOnly.has(name)) << name << " is the game's, not the engine's";
+        EXPECT_TRUE(game.has(name)) << name;
+        EXPECT_TRUE(game.has(std::string("ui_") + name)) << name;
+    }
+    // A picture of the content that bears an engine picture's name takes its place; one that does not
+    // fit is left out and said.
+    TempDir dir("nr-pictures");
+    std::ofstream(dir.file("button.json"))
+        << R"({"size": [32, 32], "layers": [{"shape": "circle", "color": "#FF0000"}]})";
+    std::ofstream(dir.file("broken.json")) << R"({"layers": [{"shape": "blob"}]})";
+    SpriteAtlas replaced;
+    replaced.build(dir.path());
+    EXPECT_THAT(replaced.problems(), ::testing::ElementsAre(::testing::HasSubstr("pictures/broken.json")));
+    EXPECT_FALSE(replaced.has("broken"));
+    const Sprite& button = replaced.find("button");
+    EXPECT_EQ(button.w, 32);
+    const uint8_t* centre =
+        &replaced.pixels()[(size_t(button.y + 16) * size_t(replaced.size()) + size_t(button.x + 16)) * 4];
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(centre[1], 0);
 }
 
 // --- the overlay ----------------------------------------------------------------------------------

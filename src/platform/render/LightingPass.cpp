@@ -148,14 +148,9 @@ void LightingPass::gatherLights(const SceneCache& active, const SceneCache& pers
     const TexelRect changed = pools_.update(movingLights_);
     if (changed.empty()) return;
     glBindTexture(GL_TEXTURE_2D, poolTex_);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, pools_.width());
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, changed.x0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, changed.z0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, changed.x0, changed.z0, changed.x1 - changed.x0,
-                    changed.z1 - changed.z0, GL_RGBA, GL_UNSIGNED_BYTE, pools_.pixels().data());
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+                    changed.z1 - changed.z0, GL_RGBA, GL_UNSIGNED_BYTE, pools_.patch().data());
 }
 
 void LightingPass::poolPlacement(float out[4]) const {

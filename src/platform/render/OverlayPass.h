@@ -20,8 +20,12 @@ class SceneCache;
 
 class OverlayPass {
   public:
-    void prepare(const std::string& fontDir) { overlay_.prepare(fontDir); }
-    bool init(const std::string& fontDir, std::string& error) { return overlay_.init(fontDir, error); }
+    void prepare(const std::string& fontDir, const std::string& pictureDir) {
+        overlay_.prepare(fontDir, pictureDir);
+    }
+    bool init(const std::string& fontDir, const std::string& pictureDir, std::string& error) {
+        return overlay_.init(fontDir, pictureDir, error);
+    }
     void release() { overlay_.shutdown(); }
     const OverlayRenderer& renderer() const { return overlay_; }
     void setGuiDrawnElsewhere(bool elsewhere) { guiElsewhere_ = elsewhere; }

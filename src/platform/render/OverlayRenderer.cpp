@@ -1,6 +1,7 @@
 #include "platform/render/OverlayRenderer.h"
 
 #include "platform/render/Shaders.h"
+#include "platform/services/Console.h"
 
 #include <algorithm>
 #include <future>
@@ -14,24 +15,25 @@ OverlayRenderer::~OverlayRenderer() {
     if (prepared_.valid()) prepared_.wait();  // the thread writes into this object
 }
 
-void OverlayRenderer::prepare(const std::string& fontDir) {
+void OverlayRenderer::prepare(const std::string& fontDir, const std::string& pictureDir) {
     if (prepared_.valid()) return;
-    prepared_ = std::async(std::launch::async, [this, fontDir] {
+    prepared_ = std::async(std::launch::async, [this, fontDir, pictureDir] {
         // The font rasterises while the pictures paint.
         auto font = std::async(std::launch::async, [&] {
             return font_.load(fontDir + "/DejaVuSans.ttf", fontDir + "/DejaVuSans-Bold.ttf", prepareError_);
         });
-        sprites_.build();
+        sprites_.build(pictureDir);
         return font.get();
     });
 }
 
-bool OverlayRenderer::init(const std::string& fontDir, std::string& error) {
-    prepare(fontDir);
+bool OverlayRenderer::init(const std::string& fontDir, const std::string& pictureDir, std::string& error) {
+    prepare(fontDir, pictureDir);
     if (!prepared_.get()) {
         error = prepareError_;
         return false;
     }
+    for (const std::string& p : sprites_.problems()) logError("{}", p);
     if (!program_.build("ui", shaders::kUiVertex, shaders::kUiFragment, "", error)) return false;
     program_.use();
     glUniform1i(program_.loc("uAtlas"), 3);

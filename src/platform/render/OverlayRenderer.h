@@ -20,10 +20,11 @@ class OverlayRenderer {
     OverlayRenderer();
     ~OverlayRenderer();
     /// Starts drawing the atlases on another thread (no GL needed), so that they are ready by the time
-    /// init() wants them; `fontDir` holds DejaVuSans.ttf and DejaVuSans-Bold.ttf.
-    void prepare(const std::string& fontDir);
+    /// init() wants them; `fontDir` holds DejaVuSans.ttf and DejaVuSans-Bold.ttf, `pictureDir` the
+    /// game's picture recipes.
+    void prepare(const std::string& fontDir, const std::string& pictureDir);
     /// Builds the atlases (unless prepare() already has) and the GL objects.
-    bool init(const std::string& fontDir, std::string& error);
+    bool init(const std::string& fontDir, const std::string& pictureDir, std::string& error);
     void shutdown();
 
     /// Starts a frame's overlay.

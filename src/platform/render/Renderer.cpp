@@ -57,6 +57,7 @@ constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu";
 }  // namespace
 
 struct Renderer::Impl {
+    std::string pictureDir;  // the game's picture recipes
     bool ready = false;
     bool counting = false;
     StageClock clock;
@@ -105,7 +106,7 @@ bool Renderer::Impl::init(std::string& error) {
     clock.enable(std::getenv("NR_RENDER_PROFILE") != nullptr);
     city.setCulling(std::getenv("NR_NOCULL") == nullptr);
     if (!programs.build(error) || !sky.init(error) || !transparent.init(error) || !scaler.init(error) ||
-        !shadows.init(error) || !minimap.init(error) || !overlay.init(kFontDir, error))
+        !shadows.init(error) || !minimap.init(error) || !overlay.init(kFontDir, pictureDir, error))
         return false;
     frameBlock.init();
     meshes.init();
@@ -357,12 +358,14 @@ void Renderer::Impl::drawFrame(Engine& engine, int fullW, int fullH, bool measur
 
 // --- the public face --------------------------------------------------------------------------------
 
-Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::Renderer(std::string contentDir) : impl_(std::make_unique<Impl>()) {
+    if (!contentDir.empty()) impl_->pictureDir = contentDir + "/pictures";
+}
 
 Renderer::~Renderer() = default;
 
 void Renderer::prepare() {
-    impl_->overlay.prepare(kFontDir);
+    impl_->overlay.prepare(kFontDir, impl_->pictureDir);
 }
 
 bool Renderer::init(std::string& error) {

@@ -36,7 +36,8 @@ struct RenderStats {
 
 class Renderer {
   public:
-    Renderer();
+    /// `contentDir`: the content folder, whose pictures/ holds the game's picture recipes.
+    explicit Renderer(std::string contentDir = {});
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
-// The UI pictures, drawn procedurally at start-up into one atlas: shapes for panels and buttons (rounded,
-// nine-sliced), rings for progress, icons for the HUD and the maps. Pictures are white unless their
+// The UI pictures, drawn procedurally at start-up into one atlas: the engine's shapes for panels and
+// buttons (rounded, nine-sliced), rings for progress, icons for the HUD and the maps, and the game's own
+// pictures from its content's picture recipes (its logo, coins, locks). Pictures are white unless their
 // colour is part of what they are (coins, the logo), so an image's colour tints them.
 
 #include "platform/math/Math.h"
@@ -21,8 +22,12 @@ struct Sprite {
 
 class SpriteAtlas {
   public:
-    /// Draws every picture; cheap enough for start-up.
-    void build();
+    /// Draws every picture, those of the recipes in `pictureDir` (content/pictures) too; cheap enough
+    /// for start-up, and safe on another thread. A recipe that does not fit is left out, and said in
+    /// problems().
+    void build(const std::string& pictureDir = {});
+    /// What the last build left out, one line per recipe file (for the console).
+    const std::vector<std::string>& problems() const { return problems_; }
     int size() const { return size_; }
     const std::vector<uint8_t>& pixels() const { return pixels_; }
     const std::vector<Sprite>& sprites() const { return sprites_; }
@@ -38,6 +43,7 @@ class SpriteAtlas {
     int size_ = 0;
     std::vector<uint8_t> pixels_;
     std::vector<Sprite> sprites_;
+    std::vector<std::string> problems_;
 };
 
 }  // namespace nr::render

@@ -69,7 +69,7 @@ void ScenarioView::attach(Engine& engine) {
     // The context outlives each file's renderer: an error the last one left unread is not the next's.
     for (GLenum e; (e = glGetError()) != GL_NO_ERROR;)
         logWarning("window: the last renderer left OpenGL error 0x{:X} unread", unsigned(e));
-    renderer_ = std::make_unique<Renderer>();
+    renderer_ = std::make_unique<Renderer>(engine.options().contentDir);
     std::string error;
     if (!renderer_->init(error)) {
         logError("window: the renderer cannot start: {}", error);

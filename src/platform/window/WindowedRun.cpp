@@ -92,7 +92,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
     Window::Failure failure;
     std::string error;
     std::unique_ptr<Window> window;
-    Renderer renderer;
+    Renderer renderer(o.contentDir);
     renderer.prepare();  // fonts and pictures draw on other threads while the window opens
     window = Window::open(config, failure, error);
     if (window && !renderer.init(error)) {
