@@ -11,17 +11,23 @@
 // Xvfb on a machine without a display).
 //
 // bench_render --shots DIR [--scene FILE] saves pictures of the drive, the city from above and the splash
-// instead, for looking at the result.
+// instead, for looking at the result; bench_render --export-peer FILE writes the scene for the peer
+// engine's city project (bench/peer_city): the static city's opaque instances by block, the ambulance's
+// parts, the lights, the moon, the fog and the drive.
 
 #include "platform/Engine.h"
 #include "platform/look/Camera.h"
+#include "platform/look/Light.h"
 #include "platform/look/MeshRenderer.h"
+#include "platform/look/RenderSettings.h"
 #include "platform/render/FrameUniforms.h"
+#include "platform/render/InstanceBatcher.h"
 #include "platform/render/InstanceBuilder.h"
 #include "platform/render/LightingPass.h"
 #include "platform/render/PatternTextures.h"
 #include "platform/render/PrimitiveBuffers.h"
 #include "platform/render/RenderFrame.h"
+#include "platform/render/RenderMath.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneCache.h"
 #include "platform/render/ShadowPass.h"
@@ -38,6 +44,7 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <nlohmann/json.hpp>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -48,6 +55,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -513,6 +521,139 @@ int shots(const std::string& dir) {
     return 0;
 }
 
+// --- the peer's city --------------------------------------------------------------------------------
+
+// The drive of Drive::step, for the peer to follow: north up Avenue 5 at 14 m/s from z = -250 for
+// 220 m, the camera 11 m behind and 4.2 m up, looking 8 m ahead of the car at 1.2 m.
+nlohmann::json rowsOf(const nr::render::InstanceData& d) {
+    nlohmann::json r = nlohmann::json::array();
+    for (const float* row : {d.row0, d.row1, d.row2})
+        for (int c = 0; c < 4; ++c) r.push_back(row[c]);
+    return r;
+}
+
+nlohmann::json rgb(const float* c) {
+    return nlohmann::json::array({c[0], c[1], c[2]});
+}
+
+int exportPeer(const std::string& file) {
+    nr::EngineOptions o;
+    o.contentDir = NR_SOURCE_CONTENT_DIR;
+    nr::Engine engine(o);
+    engine.scenes().loadBuildList(o.contentDir);
+    nr::SceneLoadOptions lo;
+    lo.contentDir = o.contentDir;
+    lo.sceneName = "RenderDrive";
+    nr::SceneLoad l = nr::SceneFile::load(engine, gScene, lo);
+    if (!l) {
+        std::fprintf(stderr, "bench_render: %s\n", l.error.c_str());
+        return 1;
+    }
+    engine.replaceActiveScene(std::move(l.scene));
+    nr::SceneObject* car = engine.scene().find("CAR");
+    if (car)
+        if (nr::SceneObject* model = car->findChild("Body/Ambulance 0")) model->setActive(true);
+    engine.frame(kDt);
+    nr::render::SceneCache cache;
+    cache.sync(engine.scene(), 1);
+
+    using nr::render::InstanceRecord;
+    std::vector<InstanceRecord> statics, moving;
+    for (nr::render::RendererEntry& e : cache.statics)
+        if (!e.renderer->destroyed() && e.renderer->drawn())
+            nr::render::InstanceBuilder::append(*e.renderer, cache.modelOf(e), statics);
+    for (nr::render::RendererEntry& e : cache.dynamics)
+        if (!e.renderer->destroyed() && e.renderer->drawn() && car &&
+            (e.renderer->object() == car || e.renderer->object()->isChildOf(car)))
+            nr::render::InstanceBuilder::append(*e.renderer, cache.modelOf(e), moving);
+    std::erase_if(statics, [](const InstanceRecord& r) { return r.transparent; });
+    std::erase_if(moving, [](const InstanceRecord& r) { return r.transparent; });
+
+    nlohmann::json out;
+    out["about"] = "the render benchmark's city for the peer engine: bench_render --export-peer";
+    const nr::RenderSettings* rs = cache.settings;
+    if (rs) {
+        out["ambient"] = {rs->ambientColor.r * rs->ambientIntensity,
+                          rs->ambientColor.g * rs->ambientIntensity,
+                          rs->ambientColor.b * rs->ambientIntensity};
+        out["fog"] = {{"color", {rs->fogColor.r, rs->fogColor.g, rs->fogColor.b}},
+                      {"density", rs->fogDensity}};
+    }
+    out["drive"] = {{"x", 3.4},      {"y", 0.8},  {"z0", -250}, {"speed", 14},
+                    {"length", 220}, {"fov", 60}, {"far", 900}};
+    static const char* const kPrims[] = {"box", "sphere", "cylinder", "capsule", "plane", "quad"};
+    nlohmann::json blocks = nlohmann::json::array();
+    size_t count = 0;
+    for (const nr::render::InstanceBatch& b : nr::render::InstanceBatcher::group(statics)) {
+        nlohmann::json inst = nlohmann::json::array();
+        for (const nr::render::InstanceData& d : b.instances) {
+            // A facade's emission lights its lit windows only: the peer, drawing it plain, gets the
+            // average over the face (the lit share of windows, glass a third of the face, dimmed tones).
+            float e[3] = {d.emission[0], d.emission[1], d.emission[2]};
+            if (b.kind == nr::render::ShaderKind::Windows)
+                for (float& c : e) c *= d.params2[0] * 0.33f * 0.5f;
+            inst.push_back({{"m", rowsOf(d)}, {"c", rgb(d.color)}, {"e", rgb(e)}});
+        }
+        count += b.instances.size();
+        blocks.push_back({{"primitive", kPrims[int(b.primitive)]}, {"instances", inst}});
+    }
+    out["blocks"] = blocks;
+    // The ambulance's parts relative to it, so the peer moves them with one node.
+    nlohmann::json parts = nlohmann::json::array();
+    if (car) {
+        const nr::Mat4 toCarParts = nr::render::inverse(car->worldMatrix());
+        for (const InstanceRecord& r : moving) {
+            nr::Mat4 w;
+            for (int c = 0; c < 4; ++c)
+                w.m[c * 4] = r.data.row0[c], w.m[c * 4 + 1] = r.data.row1[c], w.m[c * 4 + 2] = r.data.row2[c];
+            w.m[3] = w.m[7] = w.m[11] = 0, w.m[15] = 1;
+            const nr::Mat4 local = toCarParts * w;
+            nlohmann::json m = nlohmann::json::array();
+            for (int row = 0; row < 3; ++row)
+                for (int c = 0; c < 4; ++c) m.push_back(local.m[c * 4 + row]);
+            parts.push_back({{"primitive", kPrims[int(r.primitive)]},
+                             {"m", m},
+                             {"c", rgb(r.data.color)},
+                             {"e", rgb(r.data.emission)}});
+        }
+    }
+    out["car"] = parts;
+    // Lights on the ambulance go with it: given relative to it, like its parts.
+    nlohmann::json lights = nlohmann::json::array();
+    const nr::Mat4 toCar = car ? nr::render::inverse(car->worldMatrix()) : nr::Mat4{};
+    for (const nr::Light* lt : cache.lights) {
+        if (lt->destroyed() || !lt->running() || lt->intensity <= 0) continue;
+        const bool onCar = car && lt->object()->isChildOf(car);
+        nr::Vec3 p = lt->object()->position(), dir = lt->direction();
+        if (onCar) {
+            const nr::Vec3 q = toCar.transformPoint(p);
+            dir = (toCar.transformPoint(p + dir) - q).normalized(), p = q;
+        }
+        nlohmann::json j = {{"position", {p.x, p.y, p.z}},
+                            {"direction", {dir.x, dir.y, dir.z}},
+                            {"color", {lt->color.r, lt->color.g, lt->color.b}},
+                            {"energy", lt->intensity},
+                            {"range", lt->range},
+                            {"onCar", onCar}};
+        j["type"] = lt->type == nr::LightType::Directional ? "directional"
+                    : lt->type == nr::LightType::Spot      ? "spot"
+                                                           : "omni";
+        if (lt->type == nr::LightType::Spot) j["angle"] = lt->spotAngle;
+        j["shadows"] = lt->shadows != nr::LightShadows::None;
+        lights.push_back(j);
+    }
+    out["lights"] = lights;
+    std::ofstream f(file);
+    f << out.dump();
+    if (!f) {
+        std::fprintf(stderr, "bench_render: cannot write %s\n", file.c_str());
+        return 1;
+    }
+    std::printf("%s: %zu city instances in %zu blocks, %zu car parts, %zu lights\n", file.c_str(), count,
+                blocks.size(), parts.size(), lights.size());
+    return 0;
+}
+
 }  // namespace
 
 NR_REGISTER(ShotGui, c) {
@@ -521,7 +662,7 @@ NR_REGISTER(ShotGui, c) {
 
 int main(int argc, char** argv) {
     setenv("LP_NUM_THREADS", "2", 0);
-    std::string shotDir;
+    std::string shotDir, peerFile;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -529,10 +670,13 @@ int main(int argc, char** argv) {
             shotDir = argv[++i];
         else if (a == "--scene" && i + 1 < argc)
             gScene = argv[++i];
+        else if (a == "--export-peer" && i + 1 < argc)
+            peerFile = argv[++i];
         else
             rest.push_back(argv[i]);
     }
     if (!shotDir.empty()) return shots(shotDir);
+    if (!peerFile.empty()) return exportPeer(peerFile);
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
