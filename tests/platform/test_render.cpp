@@ -251,7 +251,18 @@ PoolLight lamp(Vec3 p, float range = 16) {
 
 TEST(RenderLights, LampsMakePoolsBrightestBelowThemAndDarkBeyondTheirReach) {
     LightPoolMap map;
-    map.bake({lamp({0, 6, 0}), lamp({40, 6, 0})});
+    // Bands in order, over where the lamps reach only (the rest of the map stays dark).
+    std::vector<TexelRect> bands;
+    map.bake({lamp({0, 6, 0}), lamp({40, 6, 0})},
+             [&](const TexelRect& r, const uint8_t*) { bands.push_back(r); });
+    ASSERT_FALSE(bands.empty());
+    for (size_t i = 1; i < bands.size(); ++i) {
+        EXPECT_EQ(bands[i].z0, bands[i - 1].z1);
+        EXPECT_EQ(bands[i].x0, bands[0].x0);
+    }
+    const float reach = std::sqrt(16.0f * 16.0f - 6.0f * 6.0f);
+    EXPECT_NEAR(float(bands.back().z1 - bands.front().z0) * map.texel(), 2 * reach, 2 * map.texel());
+    EXPECT_NEAR(float(bands[0].x1 - bands[0].x0) * map.texel(), 40 + 2 * reach, 2 * map.texel());
     Color below = map.at(0, 0), near = map.at(4, 0), beyond = map.at(0, 16);
     EXPECT_GT(below.r, near.r);
     EXPECT_GT(near.r, 0);
@@ -263,8 +274,8 @@ TEST(RenderLights, LampsMakePoolsBrightestBelowThemAndDarkBeyondTheirReach) {
 
 TEST(RenderLights, MovingLightsComeAndGoWithoutTouchingTheBakedLamps) {
     LightPoolMap map;
-    map.bake({lamp({0, 6, 0})});
-    const std::vector<uint8_t> baked = map.pixels();
+    map.bake({lamp({0, 6, 0})}, nullptr);
+    const Color lampLight = map.at(1, 1);
     PoolLight head = lamp({30, 0.8f, 0}, 20);
     head.direction = Vec3{0, -0.1f, 1}.normalized();
     head.cosHalfAngle = std::cos(20 * kDeg2Rad);
@@ -277,8 +288,11 @@ TEST(RenderLights, MovingLightsComeAndGoWithoutTouchingTheBakedLamps) {
     TexelRect second = map.update({head});
     EXPECT_LE(second.x0, first.x0);  // the old patch is uploaded again, put back
     EXPECT_EQ(map.at(30, 8).r, 0);
-    map.update({});
-    EXPECT_EQ(map.pixels(), baked);
+    EXPECT_EQ(map.at(1, 1).r, lampLight.r);  // the lamp's pool untouched
+    EXPECT_GT(map.at(60, 8).r, 0);
+    EXPECT_FALSE(map.update({}).empty());  // where the beam was is put back too
+    EXPECT_EQ(map.at(60, 8).r, 0);
+    EXPECT_EQ(map.at(1, 1).r, lampLight.r);
 }
 
 // --- textures, font, pictures ---------------------------------------------------------------------

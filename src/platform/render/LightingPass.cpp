@@ -32,17 +32,13 @@ bool shines(const Light* l) {
            l->range > 0;
 }
 
-void uploadWhole(GLuint tex, const LightPoolMap& pools) {
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pools.width(), pools.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pools.pixels().data());
-}
-
 }  // namespace
 
 void LightingPass::init() {
     glGenTextures(1, &poolTex_);
-    uploadWhole(poolTex_, pools_);
+    glBindTexture(GL_TEXTURE_2D, poolTex_);
+    const uint8_t dark[4] = {0, 0, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, dark);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -54,6 +50,25 @@ void LightingPass::release() {
     poolTex_ = 0;
     bakedCity_ = 0;
     fixedSet_.clear();
+}
+
+void LightingPass::darkMap() {
+    // Made at the map's size and cleared by drawing (far cheaper than sending it dark texels).
+    glBindTexture(GL_TEXTURE_2D, poolTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pools_.width(), pools_.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, poolTex_, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    glDeleteFramebuffers(1, &fbo);
 }
 
 void LightingPass::gatherEnvironment(const SceneCache& active, const SceneCache& persistent) {
@@ -107,9 +122,17 @@ void LightingPass::bake(const SceneCache& active, uint64_t cityVersion) {
     fixedSet_ = std::move(now);
     fixedLights_.clear();
     for (const Light* l : fixedSet_) fixedLights_.push_back(toPool(*l));
-    pools_.bake(fixedLights_);
+    bool sized = false;
+    pools_.bake(fixedLights_, [&](const TexelRect& r, const uint8_t* rgba) {
+        if (!sized) darkMap();
+        sized = true;
+        glBindTexture(GL_TEXTURE_2D, poolTex_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, r.x0, r.z0, r.x1 - r.x0, r.z1 - r.z0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        rgba);
+    });
+    if (!sized) darkMap();
     ++poolVersion_;
-    uploadWhole(poolTex_, pools_);
 }
 
 void LightingPass::addHalo(const Light& l, Vec3 eye) {

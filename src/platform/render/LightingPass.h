@@ -43,6 +43,7 @@ class LightingPass {
 
   private:
     void bake(const SceneCache& active, uint64_t cityVersion);
+    void darkMap();
     void addHalo(const Light& l, Vec3 eye);
 
     Environment env_;

@@ -1,13 +1,30 @@
 #include "platform/render/MiniMapPass.h"
 
 #include "platform/render/RenderMath.h"
+#include "platform/services/Console.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace nr::render {
 
-bool MiniMapPass::init(std::string& error) {
+void MiniMapPass::attachDepth() {
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kSize, kSize);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+}
+
+void MiniMapPass::detachDepth() {
+    // Only while the picture is drawn: 4 MB the rest of the time for nothing.
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glDeleteRenderbuffers(1, &depth_);
+    depth_ = 0;
+}
+
+bool MiniMapPass::ensureTarget() {
+    if (fbo_ || failed_) return fbo_ != 0;
+    // Made when a scene first shows a mini-map: most scenes never do.
     glGenTextures(1, &tex_);
     glBindTexture(GL_TEXTURE_2D, tex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -15,16 +32,19 @@ bool MiniMapPass::init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenRenderbuffers(1, &depth_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kSize, kSize);
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
+    attachDepth();
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    detachDepth();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!ok) error = "render targets for the mini-map are not supported";
+    if (!ok) {
+        logError(
+            "renderer: the mini-map's picture cannot be drawn here (its render target is not supported)");
+        release();
+        failed_ = true;
+    }
     return ok;
 }
 
@@ -33,21 +53,22 @@ void MiniMapPass::release() {
     if (tex_) glDeleteTextures(1, &tex_);
     if (depth_) glDeleteRenderbuffers(1, &depth_);
     fbo_ = tex_ = depth_ = 0;
-    valid_ = false;
+    valid_ = failed_ = false;
 }
 
 bool MiniMapPass::stale(uint64_t cityVersion, uint64_t poolVersion) const {
-    return !valid_ || city_ != cityVersion || pools_ != poolVersion;
+    return !failed_ && (!valid_ || city_ != cityVersion || pools_ != poolVersion);
 }
 
-View MiniMapPass::begin(Vec3 mn, Vec3 mx, uint64_t cityVersion, uint64_t poolVersion) {
+bool MiniMapPass::begin(Vec3 mn, Vec3 mx, uint64_t cityVersion, uint64_t poolVersion, View& v) {
+    if (!ensureTarget()) return false;
     city_ = cityVersion, pools_ = poolVersion;
     valid_ = true;
     // A square round the static city, seen straight down, north up.
     size_ = std::max(mx.x - mn.x, mx.z - mn.z) + 20;
     minX_ = (mn.x + mx.x - size_) * 0.5f, minZ_ = (mn.z + mx.z - size_) * 0.5f;
     const float half = size_ * 0.5f;
-    View v;
+    v = View{};
     v.map = true;
     v.w = v.h = kSize;
     v.pos = {minX_ + half, 600, minZ_ + half};
@@ -61,10 +82,12 @@ View MiniMapPass::begin(Vec3 mn, Vec3 mx, uint64_t cityVersion, uint64_t poolVer
     v.clear = CameraClear::Color;
     v.clearColor = {0.05f, 0.06f, 0.1f, 1};
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    return v;
+    attachDepth();
+    return true;
 }
 
 void MiniMapPass::end() {
+    detachDepth();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -9,7 +9,6 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
-#include <string>
 
 namespace nr::render {
 
@@ -17,12 +16,12 @@ class MiniMapPass {
   public:
     static constexpr int kSize = 1024;
 
-    bool init(std::string& error);
     void release();
     /// True when the picture must be drawn again for this city and these lamps.
     bool stale(uint64_t cityVersion, uint64_t poolVersion) const;
-    /// Binds the picture as the target and returns the view of the city within `min` .. `max` from above.
-    View begin(Vec3 min, Vec3 max, uint64_t cityVersion, uint64_t poolVersion);
+    /// Binds the picture as the target and gives the view of the city within `min` .. `max` from above;
+    /// false (said once) when the picture cannot be drawn.
+    bool begin(Vec3 min, Vec3 max, uint64_t cityVersion, uint64_t poolVersion, View& v);
     /// Leaves the picture for the window's framebuffer.
     void end();
     /// The corners of the window a request shows, in the picture's texture coordinates (top left, top
@@ -32,8 +31,13 @@ class MiniMapPass {
     void invalidate() { valid_ = false; }
 
   private:
+    bool ensureTarget();
+    void attachDepth();
+    void detachDepth();
+
     GLuint fbo_ = 0, tex_ = 0, depth_ = 0;
     bool valid_ = false;
+    bool failed_ = false;
     uint64_t city_ = 0, pools_ = 0;
     float minX_ = 0, minZ_ = 0, size_ = 1;
 };

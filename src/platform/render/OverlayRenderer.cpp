@@ -23,8 +23,35 @@ void OverlayRenderer::prepare(const std::string& fontDir, const std::string& pic
             return font_.load(fontDir + "/DejaVuSans.ttf", fontDir + "/DejaVuSans-Bold.ttf", prepareError_);
         });
         sprites_.build(pictureDir);
-        return font.get();
+        if (!font.get()) return false;
+        compose();
+        return true;
     });
+}
+
+void OverlayRenderer::compose() {
+    // Both atlases in one texture, the pictures' rows in use above the font's coverage (as the alpha of
+    // white): one texture read per pixel, and no texels kept for the atlas's empty shelves.
+    const int sw = sprites_.size(), used = std::max(1, sprites_.usedHeight()), fw = font_.width(),
+              fh = font_.height();
+    atlasW_ = std::max(sw, fw), atlasH_ = used + fh;
+    const size_t w = size_t(atlasW_);
+    atlasPixels_.assign(w * size_t(atlasH_) * 4, 0);
+    for (int y = 0; y < used; ++y)
+        std::copy_n(&sprites_.pixels()[size_t(y) * size_t(sw) * 4], size_t(sw) * 4,
+                    &atlasPixels_[size_t(y) * w * 4]);
+    for (int y = 0; y < fh; ++y) {
+        const uint8_t* coverage = &font_.pixels()[size_t(y) * size_t(fw)];
+        uint8_t* p = &atlasPixels_[size_t(used + y) * w * 4];
+        for (int x = 0; x < fw; ++x, p += 4) p[0] = p[1] = p[2] = 255, p[3] = coverage[x];
+    }
+    sprites_.releasePixels();
+    font_.releasePixels();
+    // Where each atlas sits in it: (u, v) = offset + scale * (u, v) of the atlas's own coordinates.
+    spriteArea_[0] = 0, spriteArea_[1] = float(sw) / float(atlasW_);
+    spriteArea_[2] = 0, spriteArea_[3] = float(sw) / float(atlasH_);
+    fontArea_[0] = 0, fontArea_[1] = float(fw) / float(atlasW_);
+    fontArea_[2] = float(used) / float(atlasH_), fontArea_[3] = float(fh) / float(atlasH_);
 }
 
 bool OverlayRenderer::init(const std::string& fontDir, const std::string& pictureDir, std::string& error) {
@@ -38,33 +65,18 @@ bool OverlayRenderer::init(const std::string& fontDir, const std::string& pictur
     program_.use();
     glUniform1i(program_.loc("uAtlas"), 3);
     screenLoc_ = program_.loc("uScreen");
+    glUniform4fv(program_.loc("uSpriteArea"), 1, spriteArea_);
+    glUniform4fv(program_.loc("uFontArea"), 1, fontArea_);
 
-    // Both atlases in one texture, the font's coverage as the alpha of white.
-    const int sw = sprites_.size(), fw = font_.width(), fh = font_.height();
-    const int w = sw + fw, h = std::max(sw, fh);
-    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4, 0);
-    for (int y = 0; y < sw; ++y)
-        std::copy_n(&sprites_.pixels()[size_t(y) * size_t(sw) * 4], size_t(sw) * 4,
-                    &px[size_t(y) * size_t(w) * 4]);
-    for (int y = 0; y < fh; ++y) {
-        for (int x = 0; x < fw; ++x) {
-            uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(sw + x)) * 4];
-            p[0] = p[1] = p[2] = 255;
-            p[3] = font_.pixels()[size_t(y) * size_t(fw) + size_t(x)];
-        }
-    }
     glGenTextures(1, &atlasTex_);
     glBindTexture(GL_TEXTURE_2D, atlasTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasW_, atlasH_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 atlasPixels_.data());
+    std::vector<uint8_t>().swap(atlasPixels_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // Where each atlas sits in it: u = offset + scale * u, v = scale * v.
-    spriteArea_[0] = 0, spriteArea_[1] = float(sw) / float(w), spriteArea_[2] = float(sw) / float(h);
-    glUniform4f(program_.loc("uSpriteArea"), spriteArea_[0], spriteArea_[1], spriteArea_[2], 0);
-    glUniform4f(program_.loc("uFontArea"), float(sw) / float(w), float(fw) / float(w), float(fh) / float(h),
-                0);
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
@@ -101,8 +113,8 @@ bool OverlayRenderer::picture(std::string_view name, GLuint& texture, float uv[4
     const Sprite& s = sprites_.find(name);
     borderShare = s.w > 0 ? s.border / float(s.w) : 0;
     texture = atlasTex_;
-    uv[0] = spriteArea_[0] + spriteArea_[1] * s.u0, uv[1] = spriteArea_[2] * s.v0;
-    uv[2] = spriteArea_[0] + spriteArea_[1] * s.u1, uv[3] = spriteArea_[2] * s.v1;
+    uv[0] = spriteArea_[0] + spriteArea_[1] * s.u0, uv[1] = spriteArea_[2] + spriteArea_[3] * s.v0;
+    uv[2] = spriteArea_[0] + spriteArea_[1] * s.u1, uv[3] = spriteArea_[2] + spriteArea_[3] * s.v1;
     return sprites_.has(name);
 }
 

@@ -41,6 +41,8 @@ class OverlayRenderer {
     bool picture(std::string_view name, GLuint& texture, float uv[4], float& borderShare) const;
 
   private:
+    void compose();
+
     std::future<bool> prepared_;  // the atlases being drawn
     std::string prepareError_;
     FontAtlas font_;
@@ -50,8 +52,10 @@ class OverlayRenderer {
     GlProgram program_;
     GLint screenLoc_ = -1;
     GLuint atlasTex_ = 0;
-    float spriteArea_[3] = {0, 1, 1};  // u offset, u scale, v scale of the pictures in the atlas  // pictures
-                                       // on the left half, text on the right: one texture read per pixel
+    std::vector<uint8_t> atlasPixels_;  // both atlases as one texture, until it is made
+    int atlasW_ = 0, atlasH_ = 0;
+    float spriteArea_[4] = {0, 1, 0, 1};  // u offset, u scale, v offset, v scale of the pictures
+    float fontArea_[4] = {0, 1, 0, 1};    // and of the font
     GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
     size_t vboBytes_ = 0, eboBytes_ = 0;
 };

@@ -46,6 +46,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <malloc.h>
+
 namespace nr {
 
 using namespace render;
@@ -106,7 +108,7 @@ bool Renderer::Impl::init(std::string& error) {
     clock.enable(std::getenv("NR_RENDER_PROFILE") != nullptr);
     city.setCulling(std::getenv("NR_NOCULL") == nullptr);
     if (!programs.build(error) || !sky.init(error) || !transparent.init(error) || !scaler.init(error) ||
-        !shadows.init(error) || !minimap.init(error) || !overlay.init(kFontDir, pictureDir, error))
+        !shadows.init(error) || !overlay.init(kFontDir, pictureDir, error))
         return false;
     frameBlock.init();
     meshes.init();
@@ -160,6 +162,10 @@ void Renderer::Impl::syncCity(const Scene& scene) {
     records.erase(opaqueEnd, records.end());
     city.build(records, meshes, patterns);
     transparent.setStatic(blended);
+    std::vector<InstanceRecord>().swap(records);
+    // Loading the scene and spelling out its city left much of the heap free but still held: handed
+    // back, it is not counted against the game while it plays.
+    malloc_trim(0);
 }
 
 LightMaps Renderer::Impl::lightMaps(bool map) const {
@@ -192,7 +198,8 @@ void Renderer::Impl::worldState() {
 void Renderer::Impl::drawMap(float time) {
     Vec3 mn{-100, 0, -100}, mx{100, 0, 100};
     city.bounds(mn, mx);
-    const View v = minimap.begin(mn, mx, city.version(), lighting.poolVersion());
+    View v;
+    if (!minimap.begin(mn, mx, city.version(), lighting.poolVersion(), v)) return;
     glViewport(0, 0, v.w, v.h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);

@@ -433,12 +433,12 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aMode;
 uniform vec2 uScreen;
 uniform vec4 uSpriteArea;  // where the sprite atlas and the font atlas sit in the one texture:
-uniform vec4 uFontArea;    // u offset, u scale, v scale
+uniform vec4 uFontArea;    // u offset, u scale, v offset, v scale
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     vec4 area = aMode < 0.5 ? uSpriteArea : uFontArea;
-    vUv = aMode > 1.5 ? aUv : vec2(area.x + area.y * aUv.x, area.z * aUv.y);
+    vUv = aMode > 1.5 ? aUv : area.xz + area.yw * aUv;
     vColor = aColor;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }

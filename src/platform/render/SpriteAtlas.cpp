@@ -348,6 +348,12 @@ const Sprite* SpriteAtlas::lookup(std::string_view name) const {
     return nullptr;
 }
 
+int SpriteAtlas::usedHeight() const {
+    int h = 0;
+    for (const Sprite& s : sprites_) h = std::max(h, s.y + s.h + 2);  // with the padding below
+    return std::min(h, size_);
+}
+
 bool SpriteAtlas::has(std::string_view name) const {
     return lookup(name) != nullptr;
 }

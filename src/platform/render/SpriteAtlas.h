@@ -29,7 +29,12 @@ class SpriteAtlas {
     /// What the last build left out, one line per recipe file (for the console).
     const std::vector<std::string>& problems() const { return problems_; }
     int size() const { return size_; }
+    /// Texel rows from the top that pictures use (the rest of the square is empty).
+    int usedHeight() const;
+    /// RGBA, row by row (empty once released).
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+    /// Frees the texels once they are on the GPU; the pictures' places stay.
+    void releasePixels() { std::vector<uint8_t>().swap(pixels_); }
     const std::vector<Sprite>& sprites() const { return sprites_; }
     /// The picture of a name ("ui_" prefixes and a few aliases allowed); the rounded panel for a name it
     /// does not know, white for an empty name.

@@ -149,8 +149,22 @@ void StaticGeometryPass::build(const std::vector<InstanceRecord>& records, const
     size_t vertexTotal = 0;
     for (const InstanceBatch& g : groups)
         vertexTotal += g.instances.size() * meshes.mesh(g.primitive).vertices.size();
+    // The corners go up in pieces of a megabyte or so, never all held at once on this side.
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(vertexTotal, 1) * sizeof(CityVertex)), nullptr,
+                 GL_STATIC_DRAW);
     std::vector<CityVertex> verts;
-    verts.reserve(vertexTotal);
+    size_t sent = 0;
+    auto send = [&] {
+        if (verts.empty()) return;
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(sent * sizeof(CityVertex)),
+                        GLsizeiptr(verts.size() * sizeof(CityVertex)), verts.data());
+        sent += verts.size();
+        verts.clear();
+    };
+    constexpr size_t kPiece = 20000;
+    verts.reserve(kPiece + 64);
     instances_.clear();
     batches_.clear();
     for (const InstanceBatch& g : groups) {
@@ -166,7 +180,7 @@ void StaticGeometryPass::build(const std::vector<InstanceRecord>& records, const
                 g.casters};
         for (const InstanceData& d : g.instances) {
             Instance in{};
-            in.firstVertex = uint32_t(verts.size());
+            in.firstVertex = uint32_t(sent + verts.size());
             in.primitive = g.primitive;
             in.kind = g.kind;
             std::memcpy(in.rows, d.row0, sizeof(float) * 4);
@@ -192,9 +206,11 @@ void StaticGeometryPass::build(const std::vector<InstanceRecord>& records, const
             const Color mean = g.kind == ShaderKind::Standard ? patterns.mean(layer) : Color::white();
             for (const MeshVertex& c : m.vertices) verts.push_back(corner(d, g.kind, c, mean));
             instances_.push_back(in);
+            if (verts.size() >= kPiece) send();
         }
         batches_.push_back(b);
     }
+    send();
     // Every instance's corners in one list, standard ones first: the mini-map's picture draws them all.
     std::vector<uint32_t> all;
     for (int pass = 0; pass < 2; ++pass) {
@@ -204,10 +220,6 @@ void StaticGeometryPass::build(const std::vector<InstanceRecord>& records, const
         }
         (pass == 0 ? allStandard_ : allWindows_) = all.size() - (pass == 0 ? 0 : allStandard_);
     }
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(verts.size(), 1) * sizeof(CityVertex)),
-                 verts.empty() ? nullptr : verts.data(), GL_STATIC_DRAW);
     glBindVertexArray(allVao_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(all.size(), 1) * sizeof(uint32_t)),
                  all.empty() ? nullptr : all.data(), GL_STATIC_DRAW);

@@ -73,6 +73,7 @@ class ImGuiGuiBackend : public GuiBackend {
     void makeCurrent() const;
     void buildFonts(const std::string& fontDir);
     void waitForFonts();
+    void shrinkFontTexture();
     ImFont* fontFor(float pixelSize, bool bold) const;
     void text(ImDrawList& dl, std::string_view s, float px, bool bold, float x, float y, float w, float h,
               TextAnchor align, Color c) const;
@@ -86,7 +87,7 @@ class ImGuiGuiBackend : public GuiBackend {
     std::future<void> fontsBuilt_;
     std::string fontError_;  // said on the main thread once the atlas is in
     ImGuiContext* context_ = nullptr;
-    std::vector<unsigned char> regularTtf_, boldTtf_;  // the atlas reads the faces from here
+    std::vector<unsigned char> regularTtf_, boldTtf_;  // the faces, until the atlas is built
     std::vector<ImFont*> regular_, bold_;              // one per baked size, smallest first
     bool fontsLoaded_ = false;
     bool glReady_ = false;
