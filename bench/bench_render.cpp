@@ -10,9 +10,9 @@
 // after occlusion (city_tris) and without it (city_tris_unoccluded). Runs in a hidden SDL window (under
 // Xvfb on a machine without a display).
 //
-// bench_render --shots DIR [--scene FILE] saves pictures of the drive, the city from above and the splash
-// instead, for looking at the result; bench_render --export-peer FILE writes the scene for the peer
-// engine's city project (bench/peer_city): the static city's opaque instances by block, the ambulance's
+// bench_render --shots DIR [--scene FILE] [--share S] saves pictures of the drive, the city from above and
+// the splash instead, for looking at the result; bench_render --export-peer FILE writes the scene for the
+// peer engine's city project (bench/peer_city): the static city's opaque instances by block, the ambulance's
 // parts, the lights, the moon, the fog and the drive.
 
 #include "platform/Engine.h"
@@ -88,6 +88,7 @@ struct ShotGui : nr::Behaviour {
 constexpr double kDt = 1.0 / 60.0;
 
 std::string gScene = NR_BENCH_SOURCE_DIR "/tests/scenes/render/night_drive.json";
+float gShotShare = 1;  // --share: the pictures' resolution share
 
 // A hidden window with a GL 3.3 core context, made current.
 class GlWindow {
@@ -484,6 +485,7 @@ int shots(const std::string& dir) {
         return 1;
     }
     nr::Renderer& r = d.renderer();
+    r.setResolutionScale(gShotShare);
     std::printf("renderer init: %.1f ms\n", d.initMs());
     const double times[] = {0.5, 4.0, 9.0};
     int n = 0;
@@ -670,6 +672,8 @@ int main(int argc, char** argv) {
             shotDir = argv[++i];
         else if (a == "--scene" && i + 1 < argc)
             gScene = argv[++i];
+        else if (a == "--share" && i + 1 < argc)
+            gShotShare = float(std::atof(argv[++i]));
         else if (a == "--export-peer" && i + 1 < argc)
             peerFile = argv[++i];
         else

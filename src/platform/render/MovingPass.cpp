@@ -64,7 +64,17 @@ void MovingPass::gather(SceneCache& active, SceneCache& persistent, Vec3 eye, fl
     patterns.ensureFor(records_);
     patterns.ensureFor(transparent_);
     patterns.ensureFor(targeted_);
+    // Plain-coloured ones (most of a vehicle) apart: their program reads no pattern texture.
+    plainRecords_.clear();
+    std::erase_if(records_, [&](const InstanceRecord& r) {
+        const bool plain = r.kind == ShaderKind::Standard && r.data.params[0] == 0;
+        if (plain) plainRecords_.push_back(r);
+        return plain;
+    });
     InstanceBatcher::groupByKind(records_, groups_);
+    InstanceBatcher::groupByKind(plainRecords_, plainGroups_);
+    patternedGroups_ = groups_.size();
+    groups_.insert(groups_.end(), plainGroups_.begin(), plainGroups_.end());
     upload_.clear();
     offsets_.assign(groups_.size(), 0);
     for (size_t g = 0; g < groups_.size(); ++g) {
@@ -89,9 +99,10 @@ void MovingPass::drawOpaque(PrimitiveBuffers& meshes, WorldPrograms& programs, R
     for (size_t g = 0; g < groups_.size(); ++g) {
         const InstanceBatch& b = groups_[g];
         if (b.instances.empty() || b.transparent) continue;
-        const int k = int(b.kind);
+        const bool plain = g >= patternedGroups_;
+        const int k = plain ? 2 : int(b.kind);
         if (k != current) {
-            programs.moving(b.kind, false).use();
+            (plain ? programs.movingPlain(false) : programs.moving(b.kind, false)).use();
             current = k;
         }
         meshes.bindInstances(vbo_, offsets_[g]);

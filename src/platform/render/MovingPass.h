@@ -28,7 +28,7 @@ class MovingPass {
     void gather(SceneCache& active, SceneCache& persistent, Vec3 eye, float reach, PatternTextures& patterns);
     /// Blended ones, for the transparent pass.
     const std::vector<InstanceRecord>& transparent() const { return transparent_; }
-    /// The opaque ones, grouped by primitive and kind (some groups empty).
+    /// The opaque ones, grouped by primitive and kind, patterned then plain (some groups empty).
     const std::vector<InstanceBatch>& opaque() const { return groups_; }
 
     void drawOpaque(PrimitiveBuffers& meshes, WorldPrograms& programs, RenderStats& stats);
@@ -36,8 +36,9 @@ class MovingPass {
     void drawCasters(PrimitiveBuffers& meshes, RenderStats& stats);
 
   private:
-    std::vector<InstanceRecord> records_, targeted_, transparent_;
-    std::vector<InstanceBatch> groups_;
+    std::vector<InstanceRecord> records_, plainRecords_, targeted_, transparent_;
+    std::vector<InstanceBatch> groups_, plainGroups_;
+    size_t patternedGroups_ = 0;   // groups_ holds these, then the plain ones
     std::vector<size_t> offsets_;  // of each group in the buffer
     size_t targetedOffset_ = 0;
     std::vector<InstanceData> upload_;

@@ -52,8 +52,10 @@ void OverlayPass::draw(Engine& engine, const SceneCache& active, const SceneCach
     }
     p.setFocus(UiNavigator::focused());
     for (const Canvas* c : canvases) p.canvas(*c, screen);
+    // The immediate-mode GUI is drawn again every frame: over the canvases' kept layer, not in it.
+    const size_t live = overlay_.batch().cut();
     if (!guiElsewhere_) p.gui(gui.lastFrame(), guiScreen, screen);
-    stats.drawCalls += overlay_.draw(w, h, minimap.texture());
+    stats.drawCalls += overlay_.draw(w, h, minimap.texture(), live);
     stats.triangles += int(overlay_.triangles());
 }
 

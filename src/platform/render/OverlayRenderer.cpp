@@ -96,11 +96,15 @@ bool OverlayRenderer::init(const std::string& fontDir, const std::string& pictur
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(offsetof(UiVertex, mode)));
     glBindVertexArray(0);
+    std::string layerError;
+    cacheReady_ = cache_.init(layerError);  // without it, the overlay is drawn whole every frame
     return true;
 }
 
 void OverlayRenderer::shutdown() {
     program_.release();
+    cache_.release();
+    cacheReady_ = false;
     if (atlasTex_) glDeleteTextures(1, &atlasTex_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ebo_) glDeleteBuffers(1, &ebo_);
@@ -122,7 +126,7 @@ void OverlayRenderer::begin() {
     batch_.clear();
 }
 
-int OverlayRenderer::draw(int w, int h, GLuint minimapTexture) {
+int OverlayRenderer::draw(int w, int h, GLuint minimapTexture, size_t liveFrom) {
     if (batch_.indices().empty() || !vao_) return 0;
     glViewport(0, 0, w, h);
     glDisable(GL_DEPTH_TEST);
@@ -144,15 +148,42 @@ int OverlayRenderer::draw(int w, int h, GLuint minimapTexture) {
     eboBytes_ = std::max(ib, eboBytes_);
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ib), batch_.indices().data());
 
+    const std::vector<UiCommand>& cmds = batch_.commands();
     int calls = 0;
-    for (const UiCommand& c : batch_.commands()) {
-        if (c.texture == UiTexture::Minimap && !minimapTexture) continue;
-        GLuint tex = c.texture == UiTexture::Minimap ? minimapTexture : atlasTex_;
-        glActiveTexture(GL_TEXTURE3);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glDrawElements(GL_TRIANGLES, GLsizei(c.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(size_t(c.first) * sizeof(uint32_t)));
-        ++calls;
+    auto run = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const UiCommand& c = cmds[i];
+            if (c.texture == UiTexture::Minimap && !minimapTexture) continue;
+            glActiveTexture(GL_TEXTURE3);
+            glBindTexture(GL_TEXTURE_2D, c.texture == UiTexture::Minimap ? minimapTexture : atlasTex_);
+            glDrawElements(GL_TRIANGLES, GLsizei(c.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(size_t(c.first) * sizeof(uint32_t)));
+            ++calls;
+        }
+    };
+    // The mini-map's window is painted first and moves every frame; what lies above it is kept in the
+    // layer (a map painted among the canvases is drawn with them, the old way).
+    size_t first = 0;
+    while (first < cmds.size() && cmds[first].texture == UiTexture::Minimap) ++first;
+    const size_t live = std::clamp(liveFrom, first, cmds.size());
+    const bool layered =
+        cacheReady_ && std::none_of(cmds.begin() + long(first), cmds.begin() + long(live),
+                                    [](const UiCommand& c) { return c.texture == UiTexture::Minimap; });
+    if (!layered) {
+        run(0, cmds.size());
+    } else {
+        if (cache_.stale(batch_, first, live, w, h)) {
+            cache_.begin(batch_, first, live, w, h);
+            run(first, live);
+            cache_.end();
+            glViewport(0, 0, w, h);
+        }
+        run(0, first);
+        calls += cache_.composite(w, h);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        program_.use();
+        glBindVertexArray(vao_);
+        run(live, cmds.size());
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);

@@ -261,7 +261,7 @@ void Renderer::Impl::drawView(const View& v, bool main, float time) {
         stats.overdraw = double(samples) / (double(v.w) * double(v.h));
     }
     clock.mark(StageClock::Opaque, stats);
-    if (v.clear == CameraClear::Sky) sky.draw(stats);
+    if (v.clear == CameraClear::Sky) sky.draw(v, stats);
     clock.mark(StageClock::Sky, stats);
     transparent.drawGlows(v, moving.transparent(), meshes, programs, stats);
     clock.mark(StageClock::Transparent, stats);

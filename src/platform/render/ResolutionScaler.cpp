@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace nr::render {
 
@@ -32,8 +33,9 @@ void ResolutionScaler::release() {
 void ResolutionScaler::setShare(float share) {
     setting_ = std::max(0.0f, share);
     share_ = share > 0 ? std::clamp(share, 0.25f, 1.0f) : 1.0f;
-    frameMs_ = 0;
+    frameMs_ = fullMs_ = 0;
     sinceChange_ = holdFull_ = 0;
+    recent_.clear();
     last_ = {};
 }
 
@@ -44,6 +46,7 @@ namespace {
 constexpr float kShares[] = {1.0f, 0.85f, 0.8f, 0.75f, 0.7f, 0.65f, 0.6f, 0.55f, 0.5f};
 constexpr int kRungs = int(std::size(kShares));
 constexpr double kBudgetMs = 16.7;  // 60 frames a second
+constexpr int kJudgeFrames = 24;    // after the first step down, the frames it has to show it pays
 
 int rungOf(float share) {
     int best = 0;
@@ -54,6 +57,14 @@ int rungOf(float share) {
 
 }  // namespace
 
+double ResolutionScaler::recentMedian(int frames) const {
+    const int n = std::min({frames, int(recent_.size()), sinceChange_});
+    if (n <= 0) return 0;
+    std::vector<double> last(recent_.end() - n, recent_.end());
+    std::nth_element(last.begin(), last.begin() + n / 2, last.end());
+    return last[size_t(n / 2)];
+}
+
 void ResolutionScaler::adapt(bool measure) {
     if (setting_ > 0) {
         share_ = std::clamp(setting_, 0.25f, 1.0f);
@@ -61,22 +72,35 @@ void ResolutionScaler::adapt(bool measure) {
     }
     const auto now = std::chrono::steady_clock::now();
     if (measure && last_.time_since_epoch().count() != 0) {
-        const double ms = std::chrono::duration<double, std::milli>(now - last_).count();
-        frameMs_ = frameMs_ <= 0 ? ms : frameMs_ * 0.8 + std::min(ms, 100.0) * 0.2;
+        // Medians of the frames since the last change: one slow frame (a shadow map drawn again, the
+        // machine busy for a moment) moves nothing.
+        recent_.push_back(std::min(std::chrono::duration<double, std::milli>(now - last_).count(), 100.0));
+        if (recent_.size() > size_t(kJudgeFrames)) recent_.erase(recent_.begin());
         ++sinceChange_;
         if (holdFull_ > 0) --holdFull_;
         const int rung = rungOf(share_);
-        if (rung == 1 && sinceChange_ == 24 && frameMs_ >= fullMs_ - 0.5) {
-            // Drawing smaller did not pay for the stretch: back to full size for a while.
-            share_ = 1, sinceChange_ = 0, holdFull_ = 600;
-        } else if (sinceChange_ >= 8 && frameMs_ > kBudgetMs + 0.3 && rung + 1 < kRungs &&
+        const double ms = recentMedian(kJudgeFrames);
+        auto step = [&](int to) {
+            share_ = kShares[to], sinceChange_ = 0;
+            frameMs_ = ms;
+        };
+        if (rung == 1 && fullMs_ > 0) {
+            // Just down from full size: give it the frames to show that drawing smaller pays for the
+            // stretch; if it does not, back to full size for a while.
+            if (sinceChange_ == kJudgeFrames) {
+                if (ms >= fullMs_ - 0.3)
+                    step(0), holdFull_ = 600, fullMs_ = 0;
+                else
+                    fullMs_ = 0;
+            }
+        } else if (sinceChange_ >= 12 && ms > kBudgetMs + 0.3 && rung + 1 < kRungs &&
                    !(rung == 0 && holdFull_ > 0)) {
-            if (rung == 0) fullMs_ = frameMs_;
-            share_ = kShares[rung + 1], sinceChange_ = 0;
-        } else if (sinceChange_ >= 8 && rung > 0) {
+            if (rung == 0) fullMs_ = ms;
+            step(rung + 1);
+        } else if (sinceChange_ >= 12 && rung > 0) {
             // Up when the larger share is expected to fit, the pixels growing with the share's square.
             const double grow = double(kShares[rung - 1]) / double(kShares[rung]);
-            if (frameMs_ * grow * grow < kBudgetMs - 1.2) share_ = kShares[rung - 1], sinceChange_ = 0;
+            if (ms * grow * grow < kBudgetMs - 1.2) step(rung - 1);
         }
     }
     if (measure) last_ = now;
@@ -93,8 +117,10 @@ GLuint ResolutionScaler::target(int w, int h) {
     }
     glBindTexture(GL_TEXTURE_2D, tex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Unfiltered: half the cost of a filtered stretch on a software rasteriser, and crisp; the overlay
+    // on top is drawn at full size anyway.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindRenderbuffer(GL_RENDERBUFFER, depth_);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);

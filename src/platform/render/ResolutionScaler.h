@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace nr {
 struct RenderStats;
@@ -37,6 +38,8 @@ class ResolutionScaler {
 
   private:
     void adapt(bool measure);
+    /// The median of the last `frames` frame times since the share last changed (0: none yet).
+    double recentMedian(int frames) const;
     GLuint target(int w, int h);
 
     float setting_ = 1;  // 0: automatic
@@ -48,8 +51,9 @@ class ResolutionScaler {
     GLuint vao_ = 0, fbo_ = 0, tex_ = 0, depth_ = 0;
     int targetW_ = 0, targetH_ = 0;
     std::chrono::steady_clock::time_point last_{};
-    double frameMs_ = 0;  // smoothed time between frames
-    double fullMs_ = 0;   // what it was at full size before the last step down
+    std::vector<double> recent_;  // the last frame times, milliseconds
+    double frameMs_ = 0;          // what they were at the last change
+    double fullMs_ = 0;           // what it was at full size before the last step down
     int sinceChange_ = 0;
     int holdFull_ = 0;  // frames to stay at full size
 };

@@ -117,6 +117,9 @@ void main() {
     int flags = int(iParams2.w + 0.5);
     vColor = iColor;
     vEmission = iEmission;
+#ifdef NOTEX
+    vMean = vec4(iColor.rgb, 1.0);  // moving objects go without a texture only when theirs is plain white
+#endif
 #ifdef WINDOWS
     // The window grid: one cell per floor and window column of the face.
     vUv = vec2(abs(aNormal.x) > 0.5 ? (aPos.z + 0.5) * iParams.z : (aPos.x + 0.5) * iParams.x,
@@ -317,53 +320,83 @@ const char* const kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
+// The sky's gradient on a dome, worked out per corner: it changes with height alone, and the rings
+// are close where it changes fast (the horizon's haze), so the pixels only interpolate it.
 const char* const kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec3 aDir;
 @FRAME@
-out vec3 vDir;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    // The ray through a point of the far plane varies linearly across the screen, so the corners'
-    // rays interpolate exactly and the pixels only normalise them.
-    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
-    vDir = far.xyz / far.w - uCamPos.xyz;
-    gl_Position = vec4(p, 1.0, 1.0);
+    vColor = skyColor(aDir);
+    gl_Position = (uViewProj * vec4(uCamPos.xyz + aDir, 1.0)).xyww;  // on the far plane
 }
 )";
 
 const char* const kSkyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
+}
+)";
+
+// Stars: one point each, twinkling slowly, fading into the haze; added over the dome.
+const char* const kStarVertex = R"(#version 330 core
+layout(location = 0) in vec3 aDir;
+layout(location = 1) in vec4 aStar;  // size in radians, phase, speed, warmth
+@FRAME@
+uniform float uPixelsPerRadian;
+out vec3 vColor;
+void main() {
+    float twinkle = 0.6 + 0.8 * abs(fract(aStar.y + uCamPos.w * aStar.z) - 0.5);
+    float fade = clamp(aDir.y * 4.0 - 0.2, 0.0, 1.0) * uSkyTop.w * (1.0 - uFogColor.w * 0.35);
+    // A dot smaller than a pixel takes one, as dim as the share of it it would cover.
+    float px = aStar.x * uPixelsPerRadian;
+    vColor = mix(vec3(0.75, 0.82, 1.0), vec3(1.0, 0.9, 0.75), aStar.w) * (twinkle * fade * min(px * px, 1.0));
+    gl_PointSize = max(px, 1.0);
+    gl_Position = (uViewProj * vec4(uCamPos.xyz + aDir, 1.0)).xyww;
+}
+)";
+
+const char* const kStarFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    vec2 c = gl_PointCoord * 2.0 - 1.0;
+    float k = max(0.0, 1.0 - dot(c, c));
+    fragColor = vec4(vColor * k, 0.0);
+}
+)";
+
+// The moon (or the sun by day) where the main light comes from, with a soft halo: one quad round it.
+const char* const kMoonVertex = R"(#version 330 core
+@FRAME@
+out vec3 vDir;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) - 1.0;
+    vec3 f = normalize(uSunDir.xyz);
+    vec3 r = normalize(cross(abs(f.y) > 0.99 ? vec3(0.0, 0.0, 1.0) : vec3(0.0, 1.0, 0.0), f));
+    vec3 u = cross(f, r);
+    vDir = f + (r * corner.x + u * corner.y) * 0.37;  // the halo ends 20 degrees out
+    gl_Position = (uViewProj * vec4(uCamPos.xyz + vDir, 1.0)).xyww;
+}
+)";
+
+const char* const kMoonFragment = R"(#version 330 core
 @FRAME@
 in vec3 vDir;
 out vec4 fragColor;
-
-float hash12(vec2 p) {
-    vec3 q = fract(vec3(p.xyx) * 0.1031);
-    q += dot(q, q.yzx + 33.33);
-    return fract((q.x + q.y) * q.z);
-}
-
 void main() {
     vec3 d = normalize(vDir);
-    vec3 c = skyColor(d);
     float night = uAmbientSky.w;
-
-    // Stars: one in forty cells of a dome over the city, twinkling slowly, fading into the haze.
-    vec2 st = d.xz * (70.0 / (d.y + 0.35));
-    float h = hash12(floor(st));
-    vec2 fc = fract(st) - 0.5;
-    float star = step(0.975, h) * max(0.0, 1.0 - dot(fc, fc) * (30.0 + 70.0 * fract(h * 91.0)));
-    float twinkle = 0.6 + 0.8 * abs(fract(h * 37.0 + uCamPos.w * (0.15 + 0.3 * fract(h * 53.0))) - 0.5);
-    star *= twinkle * clamp(d.y * 4.0 - 0.2, 0.0, 1.0) * uSkyTop.w * (1.0 - uFogColor.w * 0.35);
-    c += mix(vec3(0.75, 0.82, 1.0), vec3(1.0, 0.9, 0.75), fract(h * 17.0)) * star;
-
-    // The moon (or the sun by day) where the main light comes from, with a soft halo.
     float m = dot(d, uSunDir.xyz);
     float above = step(0.0, uSunDir.y + 0.05);
     float disc = smoothstep(0.99955, 0.99975, m) * above;
     float k = max(m - 0.94, 0.0) * 16.6667;
     float k2 = k * k;
     vec3 body = mix(vec3(1.0, 0.95, 0.82), vec3(0.92, 0.94, 1.0), night);
-    c = mix(c, body * mix(1.6, 1.0, night), disc) + body * (k2 * (0.04 + 0.25 * k2 * k2 * k2) * above);
-    fragColor = vec4(c, 1.0);
+    // Premultiplied: the disc covers the sky behind it, the halo adds to it.
+    fragColor = vec4(body * mix(1.6, 1.0, night) * disc + body * (k2 * (0.04 + 0.25 * k2 * k2 * k2) * above), disc);
 }
 )";
 

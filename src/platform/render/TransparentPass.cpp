@@ -46,7 +46,12 @@ void TransparentPass::release() {
 }
 
 void TransparentPass::setStatic(const std::vector<InstanceRecord>& records) {
-    static_ = InstanceBatcher::group(records);
+    // Plain ones apart, so each batch is drawn with one program.
+    std::vector<InstanceRecord> plain, patterned;
+    for (const InstanceRecord& r : records)
+        (r.kind == ShaderKind::Standard && r.data.params[0] == 0 ? plain : patterned).push_back(r);
+    static_ = InstanceBatcher::group(plain);
+    for (InstanceBatch& b : InstanceBatcher::group(patterned)) static_.push_back(std::move(b));
     staticOffsets_.clear();
     upload_.clear();
     for (const InstanceBatch& b : static_) {
@@ -97,7 +102,7 @@ void TransparentPass::drawGlows(const View& v, const std::vector<InstanceRecord>
     std::sort(order_.begin(), order_.end(), [](auto& a, auto& b) { return a.first > b.first; });
     for (auto& [d, i] : order_) {
         const InstanceBatch& b = static_[i];
-        programs.moving(b.kind, true).use();
+        programs.movingFor(b.instances.front(), b.kind, true).use();
         meshes.bindInstances(staticVbo_, staticOffsets_[i]);
         meshes.drawInstanced(b.primitive, GLsizei(b.instances.size()), stats);
     }
@@ -118,7 +123,7 @@ void TransparentPass::drawGlows(const View& v, const std::vector<InstanceRecord>
         std::sort(order_.begin(), order_.end(), [](auto& a, auto& b) { return a.first > b.first; });
         for (auto& [d, i] : order_) {
             const InstanceRecord& r = moving[i];
-            programs.moving(r.kind, true).use();
+            programs.movingFor(r.data, r.kind, true).use();
             // From outside, the far side of a glow adds little and costs as much again: only from inside
             // (standing in a zone) are both sides drawn.
             const float m = 0.5f;

@@ -13,7 +13,8 @@ struct Variant {
     bool shadow;  // the shadow map's depth-only program
 };
 
-// In the order of WorldPrograms' indices: moving [kind][blended], targets, city by cityIndex, shadows.
+// In the order of WorldPrograms' indices: moving [kind][blended], targets, city by cityIndex, shadows,
+// moving plain [blended].
 const Variant kVariants[] = {
     {"world", "", false},
     {"world blended", "#define TRANSPARENT 1\n", false},
@@ -28,6 +29,8 @@ const Variant kVariants[] = {
     {"city windows shadowed", "#define STATIC 1\n#define WINDOWS 1\n", false},
     {"shadow", "", true},
     {"city shadow", "#define STATIC 1\n", true},
+    {"world plain", "#define NOTEX 1\n", false},
+    {"world plain blended", "#define NOTEX 1\n#define TRANSPARENT 1\n", false},
 };
 
 }  // namespace

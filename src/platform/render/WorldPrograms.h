@@ -21,6 +21,13 @@ class WorldPrograms {
     void release();
 
     GlProgram& moving(ShaderKind k, bool transparent) { return get(int(k) * 2 + (transparent ? 1 : 0)); }
+    /// The same, for what moves in plain colours (no pattern texture to read; standard kind only).
+    GlProgram& movingPlain(bool transparent) { return get(kMovingPlain + (transparent ? 1 : 0)); }
+    /// The program for a moving instance: plain when its pattern is plain white.
+    GlProgram& movingFor(const InstanceData& d, ShaderKind k, bool transparent) {
+        return k == ShaderKind::Standard && d.params[0] == 0 ? movingPlain(transparent)
+                                                             : moving(k, transparent);
+    }
     /// Opaque moving objects that glow round effect targets (uTargets, uTargetGlow).
     GlProgram& targets() { return get(kTargets); }
     GLint targetsLoc() { return targets().loc("uTargets"); }
@@ -43,7 +50,8 @@ class WorldPrograms {
 
   private:
     static constexpr int kTargets = 4, kCity = 5, kShadowMoving = kCity + kCityPrograms,
-                         kShadowCity = kShadowMoving + 1, kCount = kShadowCity + 1;
+                         kShadowCity = kShadowMoving + 1, kMovingPlain = kShadowCity + 1,
+                         kCount = kMovingPlain + 2;
     GlProgram& get(int variant);
     bool compile(int variant, std::string& error);
 
