@@ -5,9 +5,9 @@
 #include "platform/input/Input.h"
 #include "platform/kits/PathMover.h"
 #include "platform/kits/Tween.h"
-#include "platform/kits/VehicleController.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Console.h"
 

@@ -7,10 +7,10 @@
 
 #include "platform/Engine.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/BulletWorld.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/bullet/BulletWorld.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Scene.h"

@@ -1,21 +1,10 @@
 #include "combat/GameSetup.h"
 
 #include "core/SceneRefs.h"
-#include "platform/Engine.h"
 #include "platform/scene/ClassBuilder.h"
-#include "platform/scene/SceneManager.h"
 #include "platform/ui/Text.h"
 
 namespace nr {
-
-void GameSetup::Restart() {
-    SceneManager& scenes = Engine::current().scenes();
-    scenes.loadScene(scenes.activeSceneIndex());
-}
-
-void GameSetup::Home() {
-    Engine::current().scenes().loadScene(kHomeSceneIndex);
-}
 
 void GameSetup::resume() {
     setActiveRef(pausepanel, false, *this, "pausepanel");

@@ -2,6 +2,7 @@
 // Set-up singleton of the scenes with vehicle entry stations: the door of the station the player
 // stands at, the coin display and label, the pause panel, and restart and home buttons.
 
+#include "combat/SceneHops.h"
 #include "platform/scene/Component.h"
 
 namespace nr {
@@ -17,16 +18,13 @@ class GameSetup : public Behaviour {
     SceneObject* pausepanel = nullptr;
     Text* coins_text = nullptr;
 
-    /// Build index of the scene the home button returns to.
-    static constexpr int kHomeSceneIndex = 1;
-
     void start() override { ins = this; }
     void onDestroy() override {
         if (ins == this) ins = nullptr;
     }
 
-    void Restart();
-    void Home();
+    void Restart() { restartActiveScene(); }
+    void Home() { loadHomeScene(); }
     void resume();
     void pauseee() {}
 };

@@ -1,6 +1,7 @@
 #include "mission/TriggerManager.h"
 
 #include "core/SceneRefs.h"
+#include "core/VehicleFlight.h"
 #include "mission/Vok52GAME_MANAGER.h"
 #include "mission/Vok52MyGameManager.h"
 #include "platform/Engine.h"
@@ -10,7 +11,6 @@
 #include "platform/scene/ClassBuilder.h"
 #include "platform/services/Console.h"
 #include "platform/ui/Image.h"
-#include "transform/FlyingCarController.h"
 
 namespace nr {
 
@@ -249,8 +249,8 @@ void TriggerManager::CarToRobot() {
     }
     if (SceneObject* c = levelChild(*m, 4)) c->setActive(true);
     for (int i = 0; i < 3; ++i) setActiveAt(m->robot, i, true, *this, kRobot);
-    FlyingCarController* flight = FlyingCarController::instance;
-    if (flight && !flight->destroyed() && flight->isFly) flight->DisableAllFlyControls();
+    VehicleFlight* flight = VehicleFlight::published();
+    if (flight && flight->flying()) flight->returnToGround();
     setActiveAt(m->dVC, 2, false, *this, kDvc);
     setActiveAt(m->dVC, 1, false, *this, kDvc);
 }

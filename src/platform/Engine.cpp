@@ -2,6 +2,7 @@
 
 #include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Registry.h"
@@ -25,7 +26,7 @@ enum { kUpdate = 0, kLate = 1, kFixed = 2, kGui = 3 };
 Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_(time_) {
     previous_ = current_;
     current_ = this;
-    rng_ = 0x9E3779B97F4A7C15ull ^ (uint64_t(options_.seed) * 0xBF58476D1CE4E5B9ull);
+    rng_ = SplitMix64(0x9E3779B97F4A7C15ull ^ (uint64_t(options_.seed) * 0xBF58476D1CE4E5B9ull));
     if (options_.dataDir.empty()) {
         settings_ = std::make_unique<SettingsStore>(SettingsStore::openInMemory());
     } else {
@@ -35,7 +36,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
     advert_ = options_.contentDir.empty() ? std::make_unique<Advert>()
                                           : std::make_unique<Advert>(options_.contentDir);
     application_ = std::make_unique<Application>();
-    input_ = std::make_unique<Input>();
+    input_ = std::make_unique<Input>(*this);
     gui_ = std::make_unique<Gui>();
     audio_ = std::make_unique<Audio>(options_.mute);
     scene_ = std::make_unique<Scene>(*this, "", -1);
@@ -111,6 +112,12 @@ void Engine::keepAcrossLoads(SceneObject* root) {
     if (!root || root->persistent()) return;
     while (root->parent()) root = root->parent();
     if (root->scene() == persistent_.get()) return;
+    // Only the active scene's world steps: the surviving colliders stay in their scene's world while it
+    // lasts and take part in no physics after it.
+    if (!root->getComponentsInChildren<Collider>(true).empty())
+        logWarning(
+            "'{}' survives scene loads with colliders: once its scene ends they take part in no physics",
+            root->path());
     root->scene()->release(root, *persistent_);
 }
 
@@ -278,11 +285,7 @@ void Engine::frame(double realDt) {
 }
 
 uint32_t Engine::randomU32() {
-    // splitmix64
-    uint64_t z = (rng_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return uint32_t((z ^ (z >> 31)) >> 32);
+    return rng_.nextU32();
 }
 
 float Engine::randomRange(float lo, float hi) {

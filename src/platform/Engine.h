@@ -2,21 +2,36 @@
 // The engine: one per run of the game (a scenario file is one run). It owns time, the scheduler of
 // delayed calls and routines, the scene manager and the services, and runs the frame.
 //
-// One frame, in this order and nowhere else:
-//   1. input           the input sources write this frame's axes, buttons and keys
-//   2. time            scaled and unscaled time advance; the number of physics steps due is known
+// One frame, in this order and nowhere else (tests/platform/test_frame_order.cpp records it). Every
+// phase runs the components of the objects that survive scene loads first, then the active scene's.
+//   1. input           every contact the window handed over since the last frame, and the pointer,
+//                      reach the widget the canvas hit test finds under them: a button's press,
+//                      release and click, with the bindings and listeners they run, happen here, and an
+//                      on-screen stick feeds its axes; the rest turns the view. Then every source's
+//                      values of this frame are combined into axes, buttons and keys. (The window's
+//                      keyboard and gamepad move and press the focus just before the frame; a
+//                      scenario's commands run between frames.)
+//   2. time            scaled and unscaled time and the frame count advance; the number of physics
+//                      steps due is known
 //   3. joins           components that started running since the last frame join the phase lists;
 //                      their start steps run (class order, then scene order)
-//   4. physics steps   for each due fixed step: fixedUpdate of running components, one world step,
-//                      then its trigger enter/stay/leave and collision events
+//   4. physics steps   for each due fixed step: fixedUpdate of running components, one step of the
+//                      active scene's world only, then its trigger enter/stay/leave and collision
+//                      events. The surviving objects' colliders stay in the world of the scene they
+//                      came from while it lasts; after it they take part in no physics.
 //   5. update          per-frame steps
 //   6. delayed calls   every call that is due, in due-time order
 //   7. routines        every waiting routine whose wait is over
 //   8. late update     late steps
-//   9. draw and GUI    the window draws (if any); onGUI steps record the immediate-mode GUI
-//  10. end of frame    destroys that are due run (onDisable, onDestroy); a scene change requested
-//                      during the frame happens last, so the new scene's first frame is the next one.
+//   9. GUI and draw    onGUI steps record the immediate-mode GUI; then the window draws the frame,
+//                      that GUI included (drawHook; nothing headless)
+//  10. end of frame    destroys that are due run (onDisable, onDestroy); background loads advance
+//                      within their time budget, and one that is built and allowed to activate
+//                      replaces the scene (the old one's disable and destroy steps, then the new one's
+//                      creation and enable steps); last, a scene asked for at once during the frame
+//                      replaces whatever is active. Start steps of a new scene run in the next frame.
 
+#include "platform/math/SplitMix64.h"
 #include "platform/time/Scheduler.h"
 #include "platform/time/Time.h"
 
@@ -77,7 +92,7 @@ class Engine {
 
     /// Runs one frame of `realDt` seconds of unscaled time.
     void frame(double realDt);
-    /// Called between the GUI and the end of frame by a window that draws; none headless.
+    /// Called after the GUI is recorded and before the end of frame by a window that draws; none headless.
     std::function<void()> drawHook;
 
     /// Queues a destroy for the end of the frame (or after `delay` seconds of game time).
@@ -124,7 +139,7 @@ class Engine {
     std::vector<SceneObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     std::vector<Component*> starts_;
-    uint64_t rng_;
+    SplitMix64 rng_;
     Engine* previous_ = nullptr;
     static inline Engine* current_ = nullptr;
 };

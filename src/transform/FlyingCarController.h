@@ -2,13 +2,14 @@
 // The flight controller that the mission talks to (through `instance`). In game family 2 it leaves the
 // return to the ground to its twin `obj`.
 
+#include "core/VehicleFlight.h"
 #include "transform/FlyingControls.h"
 
 namespace nr {
 
 class FlyingController2;
 
-class FlyingCarController : public FlyingControls {
+class FlyingCarController : public FlyingControls, public VehicleFlight {
   public:
     /// The controller that started last.
     inline static FlyingCarController* instance = nullptr;
@@ -21,13 +22,20 @@ class FlyingCarController : public FlyingControls {
 
     FlyingCarController() : FlyingControls(kTwin) {}
 
-    void start() override { instance = this; }
+    void start() override {
+        instance = this;
+        publish(this);
+    }
     void onDestroy() override {
         if (instance == this) instance = nullptr;
+        withdraw(this);
     }
 
     /// Hands over to `obj` in game family 2; otherwise returns to the ground with the panels hidden.
     void DisableAllFlyControls() override;
+
+    bool flying() const override { return isFly; }
+    void returnToGround() override { DisableAllFlyControls(); }
 };
 
 }  // namespace nr

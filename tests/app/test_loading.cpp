@@ -9,12 +9,10 @@
 
 namespace nr::test {
 
-class Loading : public EngineTest {
+class Loading : public QuietEngineTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        console().setEcho(false);
-        console().clearRecord();
+        QuietEngineTest::SetUp();
         SceneObject* o = scene().createDetached("Loader");
         screen = o->addComponent<loading>();
         screen->load = scene().createDetached("LoadingPanel", o);
@@ -23,10 +21,6 @@ class Loading : public EngineTest {
         screen->dailog = o->addComponent<Text>();
         scene().goLive({o});
         frames(1);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        console().setEcho(true);
     }
     loading* screen = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "../platform/CaseName.h"
 #include "../platform/EngineFixture.h"
 
 #include "app/MainMenu.h"
@@ -60,7 +61,11 @@ TEST_P(StoredSound, FirstFrameRestoresOnlyTheVolume) {
 
 INSTANTIATE_TEST_SUITE_P(Table, StoredSound,
                          ::testing::Values(VolumeCase{std::nullopt, 1}, VolumeCase{0, 1}, VolumeCase{1, 0},
-                                           VolumeCase{7, 0}));
+                                           VolumeCase{7, 0}),
+                         [](const auto& info) {
+                             const auto& s = info.param.stored;
+                             return s ? "Stored" + caseNumber(*s) : std::string("FreshInstall");
+                         });
 
 TEST_F(MenuTest, BackgroundsCycleEverySixSecondsFromTheFirstAtOnce) {
     buildMenu();

@@ -1,4 +1,6 @@
+#include "../platform/CaseName.h"
 #include "../platform/EngineFixture.h"
+#include "../platform/TempDir.h"
 
 #include "app/LoadingController.h"
 #include "app/MiniGameIndex.h"
@@ -9,44 +11,27 @@
 #include "platform/services/Console.h"
 #include "platform/ui/Slider.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-
 namespace nr::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A build list of two scenes: a splash and a menu that can go back to it.
 class SplashTest : public QuietEngineTest {
   protected:
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "nr-splash-XXXXXX").string();
-        if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = t;
-        fs::create_directories(dir_ / "scenes");
-        write("scenes/build.json", R"({"scenes": [{"name": "Splash", "file": "splash.json"},
-            {"name": "Menu", "file": "menu.json"}]})");
-        write("scenes/splash.json",
-              R"({"objects": [{"name": "Splash", "components": [{"type": "splas"}]}]})");
-        write("scenes/menu.json",
-              R"({"objects": [{"name": "Back", "components": [{"type": "MiniGameIndex"}]}]})");
+        content_.scenes({
+            {"Splash", "splash.json",
+             R"({"objects": [{"name": "Splash", "components": [{"type": "splas"}]}]})"},
+            {"Menu", "menu.json",
+             R"({"objects": [{"name": "Back", "components": [{"type": "MiniGameIndex"}]}]})"},
+        });
         QuietEngineTest::SetUp();
-        ASSERT_TRUE(engine->scenes().loadBuildList(dir_.string()));
+        ASSERT_TRUE(engine->scenes().loadBuildList(content_.path()));
         ASSERT_TRUE(engine->scenes().loadSceneNow(0));
     }
-    void TearDown() override {
-        QuietEngineTest::TearDown();  // after a hand-over too: nothing of the splash may be left behind
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    void write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
+    // TearDown runs after a hand-over too: nothing of the splash may be left behind.
     std::string active() { return engine->scenes().activeSceneName(); }
 
-    fs::path dir_;
+    ContentDir content_{"nr-splash"};
 };
 
 TEST_F(SplashTest, HandsOverToBuildIndexOneAfterSevenSecondsAndKeepsTheScreenOn) {
@@ -118,12 +103,15 @@ TEST_P(OverlayFill, StepsHalfAUnitEveryQuarterSecondUpToTenAndAHalf) {
     EXPECT_TRUE(overlayObject->activeSelf());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OverlayFill,
-                         ::testing::Values(FillCase{1, 0, 0.2, 0}, FillCase{1, 0, 0.3, 0.5},
-                                           FillCase{1, 0, 0.55, 1}, FillCase{1, 0, 5.4, 1},
-                                           FillCase{20, 0, 5.2, 10}, FillCase{20, 0, 5.3, 10.5},
-                                           FillCase{20, 0, 5.45, 10.5}, FillCase{20, 10.5, 5.4, 10.5},
-                                           FillCase{20, 3, 1.05, 5}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, OverlayFill,
+    ::testing::Values(FillCase{1, 0, 0.2, 0}, FillCase{1, 0, 0.3, 0.5}, FillCase{1, 0, 0.55, 1},
+                      FillCase{1, 0, 5.4, 1}, FillCase{20, 0, 5.2, 10}, FillCase{20, 0, 5.3, 10.5},
+                      FillCase{20, 0, 5.45, 10.5}, FillCase{20, 10.5, 5.4, 10.5}, FillCase{20, 3, 1.05, 5}),
+    [](const auto& info) {
+        const FillCase& c = info.param;
+        return "Max" + caseNumber(c.maxValue) + "From" + caseNumber(c.start) + "At" + caseNumber(c.at) + "s";
+    });
 
 TEST_F(Overlay, HidesAfterFiveAndAHalfSecondsWithTheBarEmptiedAndStartsOverWhenShownAgain) {
     build(20);

@@ -13,17 +13,12 @@
 
 namespace nr::test {
 
-class Hooks : public EngineTest {
+class Hooks : public QuietEngineTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        console().setEcho(false);
+        QuietEngineTest::SetUp();
         engine->analytics().send("warm-up");  // the sink's one notice about having no file is not ours
         console().clearRecord();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        console().setEcho(true);
     }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;

@@ -1,4 +1,6 @@
+#include "../platform/CaseName.h"
 #include "../platform/EngineFixture.h"
+#include "../platform/TempDir.h"
 
 #include "frontend/PanelOpener.h"
 #include "frontend/Vok52_Levelselect.h"
@@ -11,46 +13,29 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace nr::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 // The level screen built in code inside a small start scene; the build list knows the mission and the
 // main menu but, like the game's, has no free-roam scene.
 class LevelScreen : public QuietEngineTest {
   protected:
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "nr-levels-XXXXXX").string();
-        if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = t;
-        fs::create_directories(dir_ / "scenes");
-        write("scenes/build.json", R"({"scenes": [{"name": "Start", "file": "start.json"},
-            {"name": "VokNightCity", "file": "city.json"}, {"name": "Vok52newmain", "file": "menu.json"}]})");
-        for (const char* f : {"start.json", "city.json", "menu.json"})
-            write(std::string("scenes/") + f, R"({"objects": [{"name": "Marker"}]})");
+        const std::string marker = R"({"objects": [{"name": "Marker"}]})";
+        content_.scenes({{"Start", "start.json", marker},
+                         {"VokNightCity", "city.json", marker},
+                         {"Vok52newmain", "menu.json", marker}});
 
         QuietEngineTest::SetUp();
         Registry::get().resetSharedFields();
-        ASSERT_TRUE(engine->scenes().loadBuildList(dir_.string()));
+        ASSERT_TRUE(engine->scenes().loadBuildList(content_.path()));
         ASSERT_TRUE(engine->scenes().loadSceneNow("Start"));
     }
-    void TearDown() override {
-        QuietEngineTest::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    void write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
 
     /// Builds and switches on the screen with `levelCount` level buttons and `imageCount` lock images.
     void build(int levelCount = 10, int imageCount = 10) {
@@ -96,7 +81,7 @@ class LevelScreen : public QuietEngineTest {
     }
     SettingsStore& settings() { return engine->settings(); }
 
-    fs::path dir_;
+    ContentDir content_{"nr-levels"};
     SceneObject* root = nullptr;
     Vok52_Levelselect* screen = nullptr;
 };
@@ -117,7 +102,11 @@ TEST_P(LevelUnlock, LevelsUpToTheStoredOneArePlayableAndTheRestLocked) {
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelUnlock,
                          ::testing::Values(UnlockCase{std::nullopt, 1}, UnlockCase{0, 1}, UnlockCase{3, 4},
-                                           UnlockCase{9, 10}, UnlockCase{14, 10}, UnlockCase{-1, 0}));
+                                           UnlockCase{9, 10}, UnlockCase{14, 10}, UnlockCase{-1, 0}),
+                         [](const auto& info) {
+                             const auto& s = info.param.stored;
+                             return s ? "Stored" + caseNumber(*s) : std::string("NeverWritten");
+                         });
 
 TEST_F(LevelScreen, SwitchingTheScreenOnAgainRecomputesFromFullyLocked) {
     settings().setInt("levels", 3);
@@ -166,7 +155,8 @@ TEST_P(LevelLeave, EachWayOutLoadsItsSceneAfterItsDelay) {
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelLeave,
                          ::testing::Values(LeaveCase{"go", "VokNightCity", 0},
-                                           LeaveCase{"ModeBack", "Vok52newmain", 0}));
+                                           LeaveCase{"ModeBack", "Vok52newmain", 0}),
+                         [](const auto& info) { return std::string(info.param.op); });
 
 TEST_F(LevelScreen, FreePlayAsksForItsSceneFiveSecondsAfterEachPress) {
     const std::string missing = "no scene \"VokNightCity free  mode\" in the build list";

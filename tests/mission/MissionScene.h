@@ -37,17 +37,11 @@ inline Vec3 child1(int i) {
     return {float(i) * 100 + 6, 0, 0};
 }
 
-class MissionTest : public EngineTest {
+class MissionTest : public QuietEngineTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        QuietEngineTest::SetUp();
         Registry::get().resetSharedFields();
-        console().setEcho(false);
-        console().clearRecord();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        console().setEcho(true);
     }
 
     SceneObject* make(const std::string& name, SceneObject* parent = nullptr, bool active = true) {

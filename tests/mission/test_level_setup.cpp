@@ -1,3 +1,4 @@
+#include "../platform/CaseName.h"
 #include "MissionScene.h"
 
 #include "core/Robot_Selected.h"
@@ -83,8 +84,8 @@ TEST_P(StoredLevelClamp, ClampsIntoTheLevelListWithOneWarning) {
     EXPECT_EQ(countLines(LogLevel::Error), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BadClevels, StoredLevelClamp,
-                         ::testing::Values(ClampCase{42, 10}, ClampCase{-3, 0}));
+INSTANTIATE_TEST_SUITE_P(BadClevels, StoredLevelClamp, ::testing::Values(ClampCase{42, 10}, ClampCase{-3, 0}),
+                         [](const auto& info) { return "Stored" + caseNumber(info.param.stored); });
 
 TEST_F(MissionTest, SelectionIndicesPastTheGaragesClampWithAWarning) {
     Robot_Selected::c_no = 7;

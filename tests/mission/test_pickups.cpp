@@ -72,7 +72,10 @@ TEST_F(PickupTest, ACoinTakenThreeTimesFourSecondsApartShowsThirty) {
         EXPECT_FALSE(coinObject->activeSelf());
         EXPECT_TRUE(sound->isPlaying());
         EXPECT_EQ(setup->coins_text->text, std::to_string(10 * take));
+        coin->onTriggerEnter(player);  // out and back in at once: the hidden coin is not there to take
         runFor(3.9);
+        coin->onTriggerEnter(player);
+        EXPECT_EQ(coinss::coin_counter, 10 * take);
         EXPECT_FALSE(coinObject->activeSelf());
         runFor(0.15);
         EXPECT_TRUE(coinObject->activeSelf());

@@ -1,3 +1,4 @@
+#include "../platform/CaseName.h"
 #include "../platform/ConsoleMatch.h"
 #include "MissionScene.h"
 
@@ -139,6 +140,26 @@ TEST_F(TriggerTest, RingFillsInTwoSecondsAndFallsBackWhenTheVehicleLeaves) {
     EXPECT_EQ(destination->successCheck, 1);
 }
 
+// The vehicle leaving the parking bay before the ring is full stops the parking: the ring falls back and
+// nothing of the hand-over happens.
+TEST_F(TriggerTest, LeavingTheParkingBayEarlyStopsTheParking) {
+    start(10);
+    boarding->onTriggerEnter(robotCollider());  // above the story levels: by car first, showing the bay
+    runFor(2.6);
+    ASSERT_TRUE(shown(1));
+    parkingZone->onTriggerEnter(car);
+    runFor(1.0);
+    EXPECT_NEAR(ring->fillAmount(), 0.5f, 0.01f);
+    parkingZone->onTriggerExit(car);
+    EXPECT_FALSE(parkingZone->checking);
+    frames(1);
+    EXPECT_EQ(ring->fillAmount(), 0.0f);
+    runFor(3);
+    EXPECT_EQ(parkingZone->counter, 0);
+    EXPECT_TRUE(shown(1));
+    EXPECT_FALSE(parkingZone->isInvoking("CarToRobot"));
+}
+
 TEST_F(TriggerTest, ASecondFullRingAsksForNoSecondWin) {
     start(5);
     onlyDestinationShown();
@@ -248,7 +269,11 @@ TEST_P(Boarding, StoryLevelsAlwaysBoardWithThePatientLaterLevelsFirstByCar) {
 INSTANTIATE_TEST_SUITE_P(Table, Boarding,
                          ::testing::Values(BoardingCase{0, 1, false}, BoardingCase{9, 1, false},
                                            BoardingCase{9, 2, false}, BoardingCase{10, 1, true},
-                                           BoardingCase{10, 2, false}));
+                                           BoardingCase{10, 2, false}),
+                         [](const auto& info) {
+                             return "Level" + caseNumber(info.param.level) + "Use" +
+                                    caseNumber(info.param.uses);
+                         });
 
 TEST_F(TriggerTest, LevelZeroBoardingStaysHiddenUntilTheAmbulanceSequenceShowsIt) {
     start(0);
@@ -302,7 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"Cube2", "vehicle", true}, EntryCase{"Cube2", "robot", true},
                       EntryCase{"Cube2", "crate", false}, EntryCase{"CAR", "robot", true},
                       EntryCase{"CAR", "vehicle", false}, EntryCase{"Cube9", "robot", false},
-                      EntryCase{"Cube9", "vehicle", false}));
+                      EntryCase{"Cube9", "vehicle", false}),
+    [](const auto& info) { return std::string(info.param.zone) + "_" + info.param.who; });
 
 TEST_F(TriggerTest, PhysicsContactsReachTheZones) {
     start(3);

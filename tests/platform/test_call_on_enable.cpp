@@ -36,18 +36,12 @@ NR_REGISTER(CallProbe, c) {
 
 namespace nr::test {
 
-class CallOnEnableTest : public EngineTest {
+class CallOnEnableTest : public QuietEngineTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        console().setEcho(false);
-        console().clearRecord();
+        QuietEngineTest::SetUp();
         SceneObject* t = scene().createObject("Timeline");
         probe = t->addComponent<CallProbe>();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        console().setEcho(true);
     }
     /// An inactive starter aimed at the probe.
     CallOnEnable* starter(const std::string& op, float delay = 0) {

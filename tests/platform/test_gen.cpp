@@ -6,6 +6,7 @@
 
 #include "platform/look/Light.h"
 #include "platform/look/MeshRenderer.h"
+#include "platform/math/SplitMix64.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Generator.h"
@@ -104,12 +105,9 @@ constexpr const char* kSmallCity = R"({"objects": [{"name": "City", "children": 
     {"grid": "#roads", "seed": 5, "curbShare": 1}}]}
 ]}]})";
 
-class CityGenTest : public EngineTest {
+class CityGenTest : public QuietEngineTest {
   protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        console().setEcho(false);
-    }
+    void SetUp() override { QuietEngineTest::SetUp(); }
 
     SceneLoad load(const std::string& text) { return SceneFile::loadString(*engine, text, "t.json"); }
 
@@ -398,6 +396,15 @@ TEST(GeneratorContextTest, IntegerRangeHoldsForAnyTwoInts) {
         ctx.draw = c.draw;
         EXPECT_EQ(ctx.randomRange(c.from, c.to), c.want) << c.from << ".." << c.to << " draw " << c.draw;
     }
+}
+
+// Generated cities and the game's draws are seeded splitmix64: a changed generator would move every
+// building of every saved seed. The first outputs of state 0 are the published reference values.
+TEST(SplitMix64Test, GivesTheReferenceSequence) {
+    SplitMix64 g(0);
+    EXPECT_EQ(g.next(), 0xE220A8397B1DCDAFull);
+    EXPECT_EQ(g.next(), 0x6E789E6AA1B965F4ull);
+    EXPECT_EQ(g.nextU32(), 0x06C45D18u);
 }
 
 }  // namespace

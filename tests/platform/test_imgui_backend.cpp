@@ -57,7 +57,7 @@ class ImGuiBackendTest : public EngineTest {
     }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) {
-            pointer->feed(*engine, kScreen);
+            pointer->feed();
             frames(1);
         }
     }
@@ -110,23 +110,21 @@ TEST_F(ImGuiBackendTest, APointerHeldByACanvasWidgetNeverClicksTheButtonUnderIt)
     gas->axis = "Gas";
     step();
 
-    // Through the window's pointer (which hands widget presses to the widget alone) and as a pointer
-    // fed straight in, over the widget.
-    for (bool direct : {false, true}) {
+    // Through the window's mouse (whose press the widget takes alone) and as a scenario's drag on the
+    // widget, which holds the pointer where the mouse left it.
+    for (bool scripted : {false, true}) {
         auto hold = [&](bool down) {
-            if (!direct) pointer->mouseButton(PointerInput::MouseButton::Left, down, kOnWidget);
+            if (!scripted) pointer->mouseButton(PointerInput::MouseButton::Left, down, kOnWidget);
             for (int i = 0; i < (down ? 1 : 3); ++i) {
-                if (direct)
-                    engine->input().feedPointer(kOnWidget, down, o);
-                else
-                    pointer->feed(*engine, kScreen);
+                if (scripted && down) engine->input().drag(o, 0, 0);
+                pointer->feed();
                 frames(1);
             }
         };
         hold(true);
         EXPECT_EQ(engine->input().getAxis("Gas"), 1.0f) << "the widget has the pointer";
         hold(false);
-        EXPECT_EQ(hud_->resumed, 0) << (direct ? "fed" : "window");
+        EXPECT_EQ(hud_->resumed, 0) << (scripted ? "scripted" : "window");
     }
 
     pointer->fingerDown(2, kOnButton);  // a finger beside the widget still presses the button

@@ -1,6 +1,9 @@
 #include "EngineFixture.h"
 
 #include "platform/input/Input.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UIRect.h"
 
 #include <string>
 #include <vector>
@@ -115,22 +118,60 @@ TEST_F(InputTest, ScriptedDragFeedsMouseAxesForOneFrameAndMarksWhatWasDragged) {
     EXPECT_FALSE(in().dragging(car));
 }
 
-TEST_F(InputTest, WindowPointerHasEdgesDeltaAndPressTarget) {
-    SceneObject* o = scene().createObject("Thing");
-    in().feedPointer({100, 100}, false, nullptr);
+TEST_F(InputTest, TheFirstContactOffTheWidgetsIsThePointerAndEveryOneTurnsTheView) {
+    // A picture at (50, 50)-(150, 150): a press on it goes to no widget, so it is the pointer's.
+    SceneObject* canvas = scene().createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    SceneObject* picture = scene().createObject("Picture", canvas);
+    UIRect* r = picture->addComponent<UIRect>();
+    r->anchorMin = r->anchorMax = r->pivot = {0, 1};
+    r->anchoredPosition = {50, -50};
+    picture->addComponent<Image>();
+
+    in().contactMove(Input::kMouse, {100, 100});  // the mouse hovers
     frames(1);
-    in().feedPointer({100, 100}, true, o);
+    EXPECT_FALSE(in().pointer().pressed);
+    EXPECT_EQ(in().pointer().position, (Vec2{100, 100}));
+    in().contactDown(Input::kMouse, {100, 100});
     frames(1);
     EXPECT_TRUE(in().pointer().wentDown);
-    EXPECT_EQ(in().pressTarget(), o);
-    in().feedPointer({130, 90}, true, nullptr);  // moved off it, still held
+    EXPECT_EQ(in().pressTarget(), picture);
+    in().contactMove(Input::kMouse, {230, 90});  // moved off it, still held
     frames(1);
-    EXPECT_EQ(in().pointer().delta, (Vec2{30, -10}));
-    EXPECT_TRUE(in().dragging(o)) << "the drag belongs to what the pointer went down on";
-    in().feedPointer({130, 90}, false, nullptr);
+    EXPECT_EQ(in().pointer().delta, (Vec2{130, -10}));
+    EXPECT_EQ(in().pointer().over, nullptr);
+    EXPECT_TRUE(in().dragging(picture)) << "the drag belongs to what the pointer went down on";
+    EXPECT_NEAR(in().getAxis("Mouse X"), 130 * Input::kLookPerPixel, 1e-5);
+    EXPECT_NEAR(in().getAxis("Mouse Y"), 10 * Input::kLookPerPixel, 1e-5) << "up the screen is up";
+    in().contactUp(Input::kMouse, {230, 90});
     frames(1);
     EXPECT_TRUE(in().pointer().wentUp);
     EXPECT_EQ(in().pressTarget(), nullptr);
+    EXPECT_EQ(in().contacts(), 0u);
+
+    // A finger lands away from where the pointer was: the pointer moves there first, unpressed, so
+    // that the jump is no drag.
+    in().contactDown(7, {900, 500});
+    frames(1);
+    EXPECT_FALSE(in().pointer().pressed);
+    EXPECT_EQ(in().getAxis("Mouse X"), 0.0f);
+    frames(1);
+    EXPECT_TRUE(in().pointer().wentDown);
+    EXPECT_EQ(in().pointer().delta, (Vec2{0, 0}));
+    // A second finger on the world is not the pointer, but its motion turns the view with the first's.
+    in().contactDown(8, {1200, 500});
+    frames(1);
+    in().contactMove(7, {910, 500});
+    in().contactMove(8, {1220, 500});
+    frames(1);
+    EXPECT_NEAR(in().getAxis("Mouse X"), (10 + 20) * Input::kLookPerPixel, 1e-5);
+    EXPECT_EQ(in().pointer().position, (Vec2{910, 500}));
+    EXPECT_EQ(in().contacts(), 2u);
+    in().releaseContacts();  // the window lost focus
+    frames(1);
+    EXPECT_TRUE(in().pointer().wentUp);
+    EXPECT_EQ(in().getAxis("Mouse X"), 0.0f);
+    EXPECT_EQ(in().contacts(), 0u);
 }
 
 }  // namespace

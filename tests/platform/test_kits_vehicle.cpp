@@ -5,9 +5,9 @@
 #include "platform/input/Input.h"
 #include "platform/kits/EngineSound.h"
 #include "platform/kits/FlightSystem.h"
-#include "platform/kits/VehicleController.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/services/Console.h"
 
 #include <gtest/gtest.h>

@@ -1,50 +1,37 @@
 // The scenario runner as a whole: what it prints, what it counts, and that each file is a fresh launch.
 
+#include "TempDir.h"
+
 #include "platform/scenario/Scenario.h"
 #include "platform/scenario/ScenarioRunner.h"
 #include "platform/services/Console.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 
 namespace nr::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 // A content folder of its own, so these tests do not move with the game's scenes.
 class ScenarioRunnerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "nr-scenario-XXXXXX").string();
-        if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = t;
-        fs::create_directories(dir_ / "content" / "scenes");
-        write("content/scenes/build.json", R"({"scenes": [{"name": "Start", "file": "start.json"},
-            {"name": "Probe", "file": "probe.json"}]})");
-        write("content/scenes/start.json", R"({"objects": [{"name": "Hello"}]})");
-        write("content/scenes/probe.json", R"({"objects": [
-            {"name": "Probe", "components": [{"type": "ScenarioProbe"}]},
-            {"name": "Twin"}, {"name": "Twin"}]})");
-        options.contentDir = (dir_ / "content").string();
+        content_.scenes({
+            {"Start", "start.json", R"({"objects": [{"name": "Hello"}]})"},
+            {"Probe", "probe.json", R"({"objects": [
+                {"name": "Probe", "components": [{"type": "ScenarioProbe"}]},
+                {"name": "Twin"}, {"name": "Twin"}]})"},
+        });
+        options.contentDir = content_.path();
         options.out = &out;
         console().setEcho(false);
     }
-    void TearDown() override {
-        console().setEcho(true);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    void write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
+    void TearDown() override { console().setEcho(true); }
+    /// A scenario file beside the content's scenes; returns its path.
     std::string file(const std::string& name, const std::string& text) {
-        write(name, text);
-        return (dir_ / name).string();
+        return content_.write("scenarios/" + name, text);
     }
     /// Runs one text as a file labelled "t.scn"; returns what was printed.
     std::string run(const std::string& text, bool* completed = nullptr) {
@@ -55,7 +42,7 @@ class ScenarioRunnerTest : public ::testing::Test {
         return out.str();
     }
 
-    fs::path dir_;
+    ContentDir content_{"nr-scenario"};
     ScenarioOptions options;
     ScenarioTally tally;
     std::ostringstream out;
@@ -161,7 +148,7 @@ TEST_F(ScenarioRunnerTest, EachFileIsAFreshLaunch) {
     EXPECT_EQ(tally.passed, 4);
 
     // A data directory given on the command line is kept: the second launch finds the first one's coins.
-    options.dataDir = (dir_ / "data").string();
+    options.dataDir = content_.file("data");
     run(dirty);
     printed = run(fresh);
     EXPECT_NE(printed.find("FAIL t.scn:2: expect setting Coins 0 \u2014 expected Coins = 0, found Coins = 7"),
@@ -174,7 +161,7 @@ TEST_F(ScenarioRunnerTest, RunScenariosPrintsTheTotalsAndTheExitCode) {
     std::string good = file("good.scn", "boot\nexpect scene Start\nexpect active Hello\n");
     std::string bad = file("bad.scn", "boot\nexpect scene Probe\nexpect inactive Hello\n");
     std::string broken = file("broken.scn", "boot\nexpect active Nobody\n");
-    std::string missing = (dir_ / "missing.scn").string();
+    std::string missing = content_.file("scenarios/missing.scn");
 
     EXPECT_EQ(runScenarios({good}, options), 0);
     EXPECT_EQ(out.str(), "2 passed, 0 failed\n");

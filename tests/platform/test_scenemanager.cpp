@@ -1,14 +1,10 @@
 #include "EngineFixture.h"
+#include "TempDir.h"
 
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Console.h"
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 
 namespace nr::test {
@@ -30,37 +26,26 @@ NR_REGISTER(SmProbe, c) {
 namespace nr::test {
 namespace {
 
-namespace fs = std::filesystem;
-
 // A content folder of three scenes: a small one, one big enough to take many frames, and a broken one.
 class SceneManagerTest : public EngineTest {
   protected:
     void SetUp() override {
-        std::string t = (fs::temp_directory_path() / "nr-scenes-XXXXXX").string();
-        if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
-        dir_ = t;
-        fs::create_directories(dir_ / "scenes");
-        write("scenes/build.json", R"({"scenes": [{"name": "Alpha", "file": "alpha.json"},
-            {"name": "Beta", "file": "beta.json"}, {"name": "Broken", "file": "broken.json"}]})");
-        write("scenes/alpha.json", R"({"objects": [{"name": "InAlpha"}]})");
         std::string beta = R"({"objects": [{"name": "InBeta", "components": [{"type": "SmProbe"}]})";
         for (int i = 0; i < 600; ++i) beta += R"(, {"name": "Filler"})";
-        write("scenes/beta.json", beta + "]}");
-        write("scenes/broken.json",
-              R"({"objects": [{"name": "X", "components": [{"type": "NoSuchClass"}]}]})");
+        content_.scenes({
+            {"Alpha", "alpha.json", R"({"objects": [{"name": "InAlpha"}]})"},
+            {"Beta", "beta.json", beta + "]}"},
+            {"Broken", "broken.json",
+             R"({"objects": [{"name": "X", "components": [{"type": "NoSuchClass"}]}]})"},
+        });
 
         EngineTest::SetUp();
-        ASSERT_TRUE(engine->scenes().loadBuildList(dir_.string()));
+        ASSERT_TRUE(engine->scenes().loadBuildList(content_.path()));
         ASSERT_TRUE(engine->scenes().loadSceneNow("Alpha"));
         gAwakes = 0;
         mark_ = console().lines().size();
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    void write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
+    void write(const std::string& rel, const std::string& text) { content_.write(rel, text); }
     bool logged(const std::string& part) const {
         auto& lines = console().lines();
         for (size_t i = mark_; i < lines.size(); ++i)
@@ -70,7 +55,7 @@ class SceneManagerTest : public EngineTest {
     }
     SceneManager& scenes() { return engine->scenes(); }
 
-    fs::path dir_;
+    ContentDir content_{"nr-scenes"};
     size_t mark_ = 0;
 };
 
@@ -95,7 +80,7 @@ TEST_F(SceneManagerTest, MalformedBuildListIsAConsoleError) {
     for (auto& [text, message] : cases) {
         SCOPED_TRACE(text);
         write("scenes/build.json", text);
-        EXPECT_FALSE(scenes().loadBuildList(dir_.string()));
+        EXPECT_FALSE(scenes().loadBuildList(content_.path()));
         EXPECT_TRUE(logged(message));
         EXPECT_TRUE(scenes().buildList().empty());
     }

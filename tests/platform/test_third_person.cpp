@@ -1,15 +1,16 @@
 // Walking on foot relative to the camera, and the switch that gives the vehicle the input instead.
+#include "CaseName.h"
 #include "EngineFixture.h"
 
 #include "platform/anim/Animator.h"
 #include "platform/input/Input.h"
 #include "platform/kits/ThirdPersonController.h"
-#include "platform/kits/VehicleController.h"
 #include "platform/kits/VehicleDriverSwitch.h"
 #include "platform/look/Camera.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/scene/Registry.h"
 #include "platform/services/Console.h"
 
@@ -18,12 +19,10 @@
 
 namespace nr::test {
 
-class WalkTest : public EngineTest {
+class WalkTest : public QuietEngineTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        console().setEcho(false);
-        console().clearRecord();
+        QuietEngineTest::SetUp();
         SceneObject* floor = scene().createObject("Ground");
         floor->setPosition({0, -0.5f, 0});
         floor->addComponent<BoxCollider>()->size = Vec3{500, 1, 500};
@@ -43,10 +42,6 @@ class WalkTest : public EngineTest {
         animator->controller.parameters = {{"Speed", AnimatorParamType::Float, 0},
                                            {"Run", AnimatorParamType::Bool, 0}};
         animator->controller.states = {AnimatorState{"Idle"}};
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        console().setEcho(true);
     }
     void live() {
         scene().goLive({robot});
@@ -102,7 +97,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Walk,
                                            WalkCase{1, 0, false, true, 5.5f, {0, 0, -1}},
                                            WalkCase{-0.45f, -0.45f, false, false, 2.0f * 0.6364f / 0.9f,
                                                     Vec3{-1, 0, 1}.normalized()},
-                                           WalkCase{0.05f, 0, false, false, 0, {}}));
+                                           WalkCase{0.05f, 0, false, false, 0, {}}),
+                         [](const auto& info) {
+                             const WalkCase& c = info.param;
+                             return "H" + caseNumber(c.h) + "V" + caseNumber(c.v) +
+                                    (c.runHeld ? "RunHeld" : "");
+                         });
 
 TEST_F(WalkTest, FallsUnderGravityAndLands) {
     robot->setPosition({0, 6, 0});

@@ -6,6 +6,7 @@
 #include "platform/services/Console.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasHitTest.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/Image.h"
@@ -273,22 +274,33 @@ TEST_F(UiTest, ClickThatHidesItsOwnButtonStillRunsEveryHandlerOnce) {
 
 // --- pointer on buttons (the window's path) --------------------------------------------------------
 
-TEST_F(UiTest, PointerDownAndUpOnAButtonClicksItAndUpElsewhereOnlyReleases) {
-    SceneObject* o = scene().createObject("Btn");
-    Button* b = o->addComponent<Button>();
+// A widget object under `parent` covering `r` in canvas units, top-left origin, y down.
+SceneObject* placeAt(Scene& scene, SceneObject* parent, const char* name, GuiRect r) {
+    SceneObject* o = scene.createObject(name, parent);
+    UIRect* u = o->addComponent<UIRect>();
+    u->anchorMin = u->anchorMax = u->pivot = {0, 1};
+    u->anchoredPosition = {r.x, -r.y};
+    u->sizeDelta = {r.w, r.h};
+    return o;
+}
+
+TEST_F(UiTest, ContactDownAndUpOnAButtonClicksItAndUpElsewhereOnlyReleases) {
+    SceneObject* canvas = scene().createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    Button* b = placeAt(scene(), canvas, "Btn", {0, 0, 200, 200})->addComponent<Button>();
     int clicks = 0, releases = 0;
     b->addListener([&] { ++clicks; });
     b->addReleaseListener([&] { ++releases; });
     Input& in = engine->input();
-    in.feedPointer({10, 10}, true, o);
+    in.contactDown(1, {10, 10});
     frames(1);
     EXPECT_TRUE(b->pressed());
-    in.feedPointer({10, 10}, false, o);
+    in.contactUp(1, {10, 10});
     frames(1);
     EXPECT_EQ(clicks, 1);
-    in.feedPointer({10, 10}, true, o);
+    in.contactDown(1, {10, 10});
     frames(1);
-    in.feedPointer({300, 10}, false, nullptr);
+    in.contactUp(1, {300, 10});
     frames(1);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(releases, 2);
@@ -433,30 +445,124 @@ TEST_F(UiTest, CanvasScalesByMatchFactorAndNestedRectsFollowTheirParents) {
     EXPECT_EQ(br->screenRect({960, 540}), (GuiRect{430, 0, 50, 20}));
 }
 
-TEST_F(UiTest, WidgetAtFindsTheTopmostActiveWidgetAndImagesBlock) {
-    Canvas* canvas = scene().createObject("Canvas")->addComponent<Canvas>();
-    auto widget = [&](const char* name, GuiRect r, bool button) {
-        SceneObject* o = scene().createObject(name, canvas->object());
-        UIRect* u = o->addComponent<UIRect>();
-        u->anchorMin = u->anchorMax = u->pivot = {0, 1};
-        u->anchoredPosition = {r.x, -r.y};
-        u->sizeDelta = {r.w, r.h};
-        if (button)
-            o->addComponent<Button>();
-        else
-            o->addComponent<Image>();
+// --- which widget a press reaches ------------------------------------------------------------------
+
+class HitTestTest : public UiTest {
+  protected:
+    SceneObject* canvasIn(Scene& s, const char* name, int order) {
+        SceneObject* o = s.createObject(name);
+        o->addComponent<Canvas>()->sortingOrder = order;
         return o;
+    }
+    SceneObject* at(Vec2 p) {
+        hits.layOut(scene(), engine->persistentScene(), screen);
+        return hits.widgetAt(p);
+    }
+    std::string names(const std::vector<Canvas*>& canvases) {
+        std::string s;
+        for (const Canvas* c : canvases) s += c->object()->name();
+        return s;
+    }
+    const Vec2 screen{1920, 1080};
+    CanvasHitTest hits;
+};
+
+TEST_F(HitTestTest, ThePressStopsAtTheTopmostWidgetOfACanvas) {
+    SceneObject* canvas = canvasIn(scene(), "Canvas", 0);
+    SceneObject* a = placeAt(scene(), canvas, "A", {0, 0, 200, 200});
+    a->addComponent<Button>();
+    SceneObject* b = placeAt(scene(), canvas, "B", {100, 100, 200, 200});
+    b->addComponent<Button>();
+    SceneObject* cover = placeAt(scene(), canvas, "Cover", {0, 300, 400, 100});
+    cover->addComponent<Image>();
+    SceneObject* stick = placeAt(scene(), canvas, "Stick", {500, 0, 300, 300});
+    stick->addComponent<Joystick>();
+    SceneObject* knob = placeAt(scene(), stick, "Knob", {100, 100, 100, 100});  // drawn over its stick
+    knob->addComponent<Image>();
+    SceneObject* off = placeAt(scene(), canvas, "Off", {0, 0, 400, 400});  // drawn over all of it
+    off->addComponent<Button>()->setEnabled(false);
+    SceneObject* dead = placeAt(scene(), canvas, "Dead", {0, 350, 100, 50});
+    dead->addComponent<Button>()->interactable = false;
+
+    struct Case {
+        Vec2 point;
+        SceneObject* hit;
+        SceneObject* taker;
     };
-    SceneObject* a = widget("A", {0, 0, 200, 200}, true);
-    SceneObject* b = widget("B", {100, 100, 200, 200}, true);
-    SceneObject* cover = widget("Cover", {0, 300, 400, 100}, false);
-    Vec2 screen{1920, 1080};
-    EXPECT_EQ(canvas->widgetAt({50, 50}, screen), a);
-    EXPECT_EQ(canvas->widgetAt({150, 150}, screen), b);  // later sibling on top
-    EXPECT_EQ(canvas->widgetAt({50, 350}, screen), cover);
-    EXPECT_EQ(canvas->widgetAt({1000, 1000}, screen), nullptr);
+    const Case cases[] = {
+        {{50, 50}, a, a},                  // a switched-off widget takes nothing and hides nothing
+        {{150, 150}, b, b},                // the later sibling is on top
+        {{350, 350}, cover, nullptr},      // an image takes no press, and blocks what lies under it
+        {{50, 375}, dead, dead},           // a button that cannot be pressed still stops the press
+        {{650, 150}, knob, stick},         // a touch on the knob reaches its stick
+        {{520, 20}, stick, stick},         //
+        {{1000, 1000}, nullptr, nullptr},  // the world
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
+        EXPECT_EQ(at(c.point), c.hit);
+        EXPECT_EQ(CanvasHitTest::pressTaker(c.hit), c.taker);
+    }
+    EXPECT_EQ(CanvasHitTest::handlersOf(knob).size(), 1u);
+    EXPECT_TRUE(CanvasHitTest::handlersOf(cover).empty());
+
     b->setActive(false);
-    EXPECT_EQ(canvas->widgetAt({150, 150}, screen), a);
+    EXPECT_EQ(at({150, 150}), a);
+    canvas->setActive(false);
+    EXPECT_EQ(at({50, 50}), nullptr);
+}
+
+TEST_F(HitTestTest, CanvasesAreTriedTopmostFirstTheReverseOfTheirDrawingOrder) {
+    // Three canvases with a button each at one spot: two of order 0 (one in each scene), one of order 5.
+    Scene& kept = engine->persistentScene();
+    SceneObject* low = canvasIn(scene(), "L", 0);
+    SceneObject* high = canvasIn(scene(), "H", 5);
+    SceneObject* persistent = canvasIn(kept, "P", 0);
+    SceneObject* hidden = canvasIn(scene(), "X", 9);
+    hidden->setActive(false);
+    SceneObject* onLow = placeAt(scene(), low, "OnL", {0, 0, 100, 100});
+    SceneObject* onHigh = placeAt(scene(), high, "OnH", {0, 0, 100, 100});
+    SceneObject* onKept = placeAt(kept, persistent, "OnP", {0, 0, 100, 100});
+    for (SceneObject* o : {onLow, onHigh, onKept, placeAt(scene(), hidden, "OnX", {0, 0, 100, 100})})
+        o->addComponent<Button>();
+
+    EXPECT_EQ(at({50, 50}), onHigh);
+    EXPECT_EQ(names(hits.canvases()), "XHPL") << "running or not, topmost first";
+    std::vector<Canvas*> drawn;
+    for (SceneObject* o : {low, high, persistent, hidden}) drawn.push_back(o->getComponent<Canvas>());
+    sortForDrawing(drawn);
+    EXPECT_EQ(names(drawn), "LPHX") << "equal orders keep the order they were found in";
+
+    onHigh->setActive(false);
+    EXPECT_EQ(at({50, 50}), onKept) << "of equal orders, the one drawn last is on top";
+    persistent->getComponent<Canvas>()->sortingOrder = -1;
+    EXPECT_EQ(at({50, 50}), onLow);
+    high->getComponent<Canvas>()->sortingOrder = -5;
+    onHigh->setActive(true);
+    EXPECT_EQ(at({50, 50}), onLow);
+}
+
+TEST_F(HitTestTest, FingersLandingInOneFrameEachSeeWhatTheOnesBeforeThemChanged) {
+    // A pedal under a panel's backdrop; pressing the panel's button hides the panel.
+    SceneObject* canvas = canvasIn(scene(), "Canvas", 0);
+    auto* gas = placeAt(scene(), canvas, "Gas", {1000, 0, 200, 200})->addComponent<HoldButton>();
+    gas->axis = "Gas";
+    SceneObject* panel = placeAt(scene(), canvas, "Panel", {0, 0, 1920, 1080});
+    panel->addComponent<Image>();
+    auto* hide = placeAt(scene(), panel, "Hide", {0, 0, 200, 200})->addComponent<Button>();
+    hide->addPressListener([panel] { panel->setActive(false); });
+    Input& in = engine->input();
+    in.contactDown(1, {100, 100});
+    in.contactDown(2, {1100, 100});
+    frames(1);
+    EXPECT_FALSE(panel->activeInHierarchy());
+    EXPECT_TRUE(gas->pressed());
+    EXPECT_EQ(in.getAxis("Gas"), 1.0f);
+    in.contactUp(2, {1100, 100});
+    in.contactUp(1, {100, 100});
+    frames(1);
+    EXPECT_FALSE(gas->pressed());
+    EXPECT_EQ(in.contacts(), 0u);
 }
 
 // --- on-screen controls ----------------------------------------------------------------------------

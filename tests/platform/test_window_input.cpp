@@ -7,6 +7,7 @@
 #include "platform/scene/ClassBuilder.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasHitTest.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/Joystick.h"
@@ -166,7 +167,7 @@ class PointerTest : public WindowInputTest {
     /// One frame: the window hands its events over, then the engine runs.
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) {
-            pointer->feed(*engine, kScreen);
+            pointer->feed();
             frames(1);
         }
     }
@@ -181,11 +182,14 @@ class PointerTest : public WindowInputTest {
 };
 
 TEST_F(PointerTest, HitTestFindsTheWidgetsOfTheCanvasAndNothingOverTheWorld) {
-    EXPECT_EQ(PointerInput::widgetAt(*engine, kStick, kScreen), stick->object());
-    EXPECT_EQ(PointerInput::widgetAt(*engine, kGas, kScreen), gas->object());
-    EXPECT_EQ(PointerInput::widgetAt(*engine, kWorld, kScreen), nullptr);
+    CanvasHitTest hits;
+    hits.layOut(scene(), engine->persistentScene(), kScreen);
+    EXPECT_EQ(hits.widgetAt(kStick), stick->object());
+    EXPECT_EQ(hits.widgetAt(kGas), gas->object());
+    EXPECT_EQ(hits.widgetAt(kWorld), nullptr);
     // The same layout on a screen of half the size: the canvas scales, so do the points.
-    EXPECT_EQ(PointerInput::widgetAt(*engine, kStick * 0.5f, kScreen * 0.5f), stick->object());
+    hits.layOut(scene(), engine->persistentScene(), kScreen * 0.5f);
+    EXPECT_EQ(hits.widgetAt(kStick * 0.5f), stick->object());
 }
 
 TEST_F(PointerTest, TwoFingersSteerWithTheStickAndHoldTheGasAtOnceInEitherOrder) {
@@ -198,7 +202,7 @@ TEST_F(PointerTest, TwoFingersSteerWithTheStickAndHoldTheGasAtOnceInEitherOrder)
         step(2);
         EXPECT_TRUE(stick->held());
         EXPECT_TRUE(in().getButton("Gas"));
-        EXPECT_EQ(pointer->contacts(), 2u);
+        EXPECT_EQ(in().contacts(), 2u);
 
         pointer->fingerMove(stickFinger, kStick + Vec2{50, -50});  // right and up
         step();
@@ -215,7 +219,7 @@ TEST_F(PointerTest, TwoFingersSteerWithTheStickAndHoldTheGasAtOnceInEitherOrder)
         step();
         EXPECT_EQ(in().getAxis("Horizontal"), 0.0f);
         EXPECT_FALSE(stick->held());
-        EXPECT_EQ(pointer->contacts(), 0u);
+        EXPECT_EQ(in().contacts(), 0u);
     }
 }
 
@@ -252,7 +256,7 @@ TEST_F(PointerTest, AFingerOnAWidgetThatGoesAwayIsDroppedWithoutReachingIt) {
     pointer->fingerMove(2, kGas + Vec2{5, 5});
     pointer->fingerUp(2, kGas);
     step(2);  // nothing to reach, nothing to crash on
-    EXPECT_EQ(pointer->contacts(), 1u) << "the finger on the world is still down";
+    EXPECT_EQ(in().contacts(), 1u) << "the finger on the world is still down";
 }
 
 TEST_F(PointerTest, OneThumbSteersWhileTheOtherLooksAroundInEitherOrder) {
@@ -267,12 +271,12 @@ TEST_F(PointerTest, OneThumbSteersWhileTheOtherLooksAroundInEitherOrder) {
         pointer->fingerMove(b, kWorld + Vec2{-50, 0});
         step();
         EXPECT_NEAR(in().getAxis("Horizontal"), 1.0f, 1e-5);
-        EXPECT_NEAR(in().getAxis("Mouse X"), -50 * PointerInput::kLookPerPixel, 1e-5);
+        EXPECT_NEAR(in().getAxis("Mouse X"), -50 * Input::kLookPerPixel, 1e-5);
         pointer->fingerUp(a, kStick + Vec2{100, 0});
         pointer->fingerUp(b, kWorld + Vec2{-50, 0});
         step(2);
         EXPECT_EQ(in().getAxis("Horizontal"), 0.0f);
-        EXPECT_EQ(pointer->contacts(), 0u);
+        EXPECT_EQ(in().contacts(), 0u);
     }
 }
 
@@ -283,8 +287,8 @@ TEST_F(PointerTest, DraggingOverTheWorldTurnsTheViewAndOverAWidgetDoesNot) {
     step();
     pointer->mouseMove(kWorld + Vec2{30, -20});
     step();
-    EXPECT_NEAR(in().getAxis("Mouse X"), 30 * PointerInput::kLookPerPixel, 1e-5);
-    EXPECT_NEAR(in().getAxis("Mouse Y"), 20 * PointerInput::kLookPerPixel, 1e-5) << "up the screen is up";
+    EXPECT_NEAR(in().getAxis("Mouse X"), 30 * Input::kLookPerPixel, 1e-5);
+    EXPECT_NEAR(in().getAxis("Mouse Y"), 20 * Input::kLookPerPixel, 1e-5) << "up the screen is up";
     EXPECT_FALSE(in().getButton("Fire1")) << "a free cursor's button looks, it does not fire";
     step();
     EXPECT_EQ(in().getAxis("Mouse X"), 0.0f) << "no motion, no turn";
@@ -319,27 +323,21 @@ TEST_F(PointerTest, GuiButtonsAreClickedByThePointerOnTheStretchedGuiScreen) {
     engine->gui().setBackend(std::make_unique<GuiPointerBackend>(in()));
     // The window is half the GUI screen's size: the button's middle is at (480, 305) in its pixels.
     const Vec2 half = kScreen * 0.5f, inside{480, 305}, outside{480, 250};
-    auto stepOn = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            pointer->feed(*engine, half);
-            frames(1);
-        }
-    };
     in().setScreenSize(half);
     pointer->mouseMove(inside);
-    stepOn(1);
+    step(1);
     pointer->mouseButton(PointerInput::MouseButton::Left, true, inside);
     pointer->mouseButton(PointerInput::MouseButton::Left, false, inside);
-    stepOn(3);
+    step(3);
     EXPECT_EQ(hud->resumed, 1);
     pointer->mouseButton(PointerInput::MouseButton::Left, true, inside);
-    stepOn(1);
+    step(1);
     pointer->mouseButton(PointerInput::MouseButton::Left, false, outside);  // slid off: no click
-    stepOn(2);
+    step(2);
     pointer->mouseButton(PointerInput::MouseButton::Left, true, outside);
-    stepOn(1);
+    step(1);
     pointer->mouseButton(PointerInput::MouseButton::Left, false, inside);  // slid on: no click either
-    stepOn(2);
+    step(2);
     EXPECT_EQ(hud->resumed, 1);
 }
 

@@ -1,12 +1,13 @@
 // What the window puts out besides the picture: the sound mixer and screenshot files.
 
+#include "TempDir.h"
+
 #include "platform/window/AudioMixer.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/WindowedRun.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -104,14 +105,8 @@ TEST(WindowAudio, PlacedVoicesComeFromTheirSideOfTheListenerAndFadeWithDistance)
 
 class WindowScreenshot : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("nr-shot-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::filesystem::path dir;
+    TempDir tmp{"nr-shot"};
+    std::filesystem::path dir{tmp.path()};
 };
 
 TEST_F(WindowScreenshot, AFrameReadBottomUpIsSavedTopRowFirstAndReadsBack) {

@@ -54,16 +54,11 @@ constexpr const char* kScene = R"({"objects": [
       "dailog": "#chatText", "sentences": "Night", "TypingSpeed": 0.1}}]}]}
 ]})";
 
-class StoryScene : public EngineTest {
+class StoryScene : public QuietEngineTest {
   protected:
     void SetUp() override {
-        EngineTest::SetUp();
+        QuietEngineTest::SetUp();
         Registry::get().resetSharedFields();
-        console().setEcho(false);
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        console().setEcho(true);
     }
     SceneObject* find(const char* name) const { return engine->scene().find(name, true); }
 };

@@ -1,6 +1,8 @@
 #include "platform/input/Input.h"
 
+#include "platform/Engine.h"
 #include "platform/scene/Component.h"
+#include "platform/ui/CanvasHitTest.h"
 #include "platform/ui/PointerHandler.h"
 
 #include <algorithm>
@@ -11,8 +13,14 @@ namespace nr {
 
 namespace {
 // The scripted drag's "Mouse X"/"Mouse Y" live in a source of their own, so a scripted hold of the
-// same axis is not overwritten by it.
+// same axis is not overwritten by it; so do the window contacts' (which add up, where sources do not).
 constexpr Input::SourceId kPointerSource = 1;
+constexpr Input::SourceId kContactSource = 2;
+
+bool running(PointerHandler* h) {
+    auto* c = dynamic_cast<Component*>(h);
+    return c && c->running();
+}
 }  // namespace
 
 bool Input::CaseLess::operator()(std::string_view a, std::string_view b) const {
@@ -21,9 +29,10 @@ bool Input::CaseLess::operator()(std::string_view a, std::string_view b) const {
     });
 }
 
-Input::Input() {
+Input::Input(Engine& engine) : engine_(engine), hits_(std::make_unique<CanvasHitTest>()) {
     addSource("script");
     addSource("pointer");
+    addSource("mouse and touch");
 }
 
 Input::~Input() = default;
@@ -109,7 +118,7 @@ Input::SourceId Input::addSource(std::string label) {
 
 void Input::removeSource(SourceId id) {
     // The built-in sources stay; removing them only empties them.
-    if (Source* s = source(id)) *s = Source{s->label, id <= kPointerSource, {}, {}};
+    if (Source* s = source(id)) *s = Source{s->label, id <= kContactSource, {}, {}};
 }
 
 Input::Source* Input::source(SourceId id) {
@@ -153,13 +162,8 @@ void Input::clearSource(SourceId id) {
 Input::PointerTarget Input::targetOf(SceneObject* obj) {
     PointerTarget t;
     t.object = obj;
-    for (SceneObject* o = obj; o; o = o->parent()) {
-        t.chain.push_back(o);
-        if (!t.handlers.empty()) continue;
-        // The nearest object with a running widget takes the pointer (a touch on a knob reaches its stick).
-        for (auto& c : o->components())
-            if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->running()) t.handlers.push_back(h);
-    }
+    for (SceneObject* o = obj; o; o = o->parent()) t.chain.push_back(o);
+    t.handlers = CanvasHitTest::handlersOf(obj);
     return t;
 }
 
@@ -176,17 +180,20 @@ void Input::forgetHandler(PointerHandler* handler) {
     scrub(press_.handlers);
     scrub(fed_.handlers);
     scrub(drag_.target.handlers);
+    for (Contact& c : contacts_) scrub(c.handlers);
     std::replace(dispatching_.begin(), dispatching_.end(), handler, static_cast<PointerHandler*>(nullptr));
 }
 
 template <class F>
 void Input::dispatch(const std::vector<PointerHandler*>& handlers, F f) {
+    if (handlers.empty()) return;
     // A handler may switch others off while we walk (a click that hides a panel): they are scrubbed
-    // from dispatching_ then, and skipped.
+    // from dispatching_ then, and skipped. What is on screen may have changed after it, too.
     dispatching_ = handlers;
     for (size_t i = 0; i < dispatching_.size(); ++i)
-        if (PointerHandler* h = dispatching_[i]) f(h);
+        if (PointerHandler* h = dispatching_[i]; h && running(h)) f(h);
     dispatching_.clear();
+    hitsFresh_ = false;
 }
 
 void Input::updatePointer() {
@@ -239,6 +246,129 @@ void Input::updatePointer() {
     drag_ = {};
 }
 
+// --- contacts ----------------------------------------------------------------------------------------
+
+Input::Contact* Input::findContact(ContactId id) {
+    for (Contact& c : contacts_)
+        if (c.id == id && !c.up) return &c;
+    return nullptr;
+}
+
+void Input::contactDown(ContactId id, Vec2 position) {
+    if (id == kMouse) mousePosition_ = position;
+    if (findContact(id)) contactUp(id, position);  // a press never seen to end
+    Contact c;
+    c.id = id;
+    c.position = c.fedPosition = position;
+    contacts_.push_back(std::move(c));
+}
+
+void Input::contactMove(ContactId id, Vec2 position) {
+    if (id == kMouse) mousePosition_ = position;
+    if (Contact* c = findContact(id)) c->position = position;
+}
+
+void Input::contactUp(ContactId id, Vec2 position) {
+    if (id == kMouse) mousePosition_ = position;
+    if (Contact* c = findContact(id)) {
+        c->position = position;
+        c->up = true;
+    }
+}
+
+void Input::lookBy(Vec2 pixels) {
+    lookBy_ = lookBy_ + pixels;
+}
+
+void Input::releaseContacts() {
+    for (Contact& c : contacts_) c.up = true;
+    lookBy_ = {};
+    hitsFresh_ = false;
+    routeContacts();
+    clearSource(kContactSource);
+}
+
+SceneObject* Input::widgetAt(Vec2 point) {
+    if (!hitsFresh_) {
+        hits_->layOut(engine_.scene(), engine_.persistentScene(), screenSize_);
+        hitsFresh_ = true;
+    }
+    return hits_->widgetAt(point);
+}
+
+Vec2 Input::routeContacts() {
+    Vec2 look;
+    for (Contact& c : contacts_) {
+        if (c.kind == ContactKind::New) {
+            c.target = widgetAt(c.fedPosition);
+            c.handlers = CanvasHitTest::handlersOf(c.target);
+            if (!c.handlers.empty()) {
+                c.kind = ContactKind::Widget;
+                dispatch(c.handlers, [](PointerHandler* h) { h->onPointerDown(); });
+            } else if (!contactPointer_.active) {
+                c.kind = ContactKind::Pointer;
+                contactPointer_.contact = c.id;
+                contactPointer_.active = true;
+                contactPointer_.landed = false;
+                contactPointer_.fedHeld = false;
+            } else {
+                c.kind = ContactKind::Look;
+            }
+        }
+        Vec2 delta = c.position - c.fedPosition;
+        if (c.kind == ContactKind::Widget) {
+            if (delta.x != 0 || delta.y != 0)
+                dispatch(c.handlers, [delta](PointerHandler* h) { h->onPointerDrag(delta); });
+            c.fedPosition = c.position;
+            if (c.up) {
+                bool inside = c.target && widgetAt(c.position) == c.target;
+                dispatch(c.handlers, [inside](PointerHandler* h) { h->onPointerUp(inside); });
+            }
+        } else if (c.kind == ContactKind::Look) {
+            look = look + delta;
+            c.fedPosition = c.position;
+        }
+    }
+    std::erase_if(contacts_, [](const Contact& c) { return c.up && c.kind != ContactKind::Pointer; });
+    return look;
+}
+
+Vec2 Input::feedContactPointer() {
+    ContactPointer& p = contactPointer_;
+    if (!p.active) {
+        // The mouse hovering, so that the next press starts where the pointer is.
+        feedPointer(mousePosition_, false, nullptr);
+        p.fedPosition = mousePosition_;
+        return {};
+    }
+    auto it = std::find_if(contacts_.begin(), contacts_.end(), [&](const Contact& c) {
+        return c.id == p.contact && c.kind == ContactKind::Pointer;
+    });
+    const bool held = it != contacts_.end() && !it->up;
+    if (it != contacts_.end()) p.position = it->position;
+
+    if (!p.landed) {
+        p.landed = true;
+        if (!(p.position == p.fedPosition)) {
+            feedPointer(p.position, false, nullptr);
+            p.fedPosition = p.position;
+            return {};
+        }
+    }
+    // Held at least one frame, even when it went up before the first.
+    const bool pressed = held || !p.fedHeld;
+    // Hit-tested every frame it is fed: what it is over is kept only until the next frame.
+    feedPointer(p.position, pressed, widgetAt(p.position));
+    Vec2 moved = pressed && p.fedHeld ? p.position - p.fedPosition : Vec2{};
+    p.fedPosition = p.position;
+    p.fedHeld = pressed;
+    if (!pressed) {
+        p.active = false;
+        if (it != contacts_.end()) contacts_.erase(it);
+    }
+    return moved;
+}
+
 // --- frame -------------------------------------------------------------------------------------------
 
 void Input::combine() {
@@ -273,6 +403,16 @@ void Input::combine() {
 }
 
 void Input::beginFrame() {
+    // What is on screen may have changed since the last frame.
+    hitsFresh_ = false;
+    Vec2 look = routeContacts();
+    look = look + feedContactPointer();
+    if (cursorLocked_) look = look + lookBy_;
+    lookBy_ = {};
+    look = look * kLookPerPixel;
+    clearSource(kContactSource);
+    if (look.x != 0) setAxisSource(kContactSource, "Mouse X", look.x);
+    if (look.y != 0) setAxisSource(kContactSource, "Mouse Y", -look.y);  // screen y is down, the axis up
     // Widgets hear the pointer first, so what they feed counts in this same frame.
     updatePointer();
     combine();

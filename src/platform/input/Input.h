@@ -10,10 +10,22 @@
 // Axes and buttons share one set of names ("Horizontal", "Vertical", "Mouse X", "Mouse Y", "Forward",
 // "Fire1", "Fire2"): a button is held while its value is not 0, so a held button reads as an axis too.
 // Keys ("Escape", "C") are separate and their names are matched without regard to case.
+//
+// The window hands over every contact with the screen as it happens — the mouse's press and each
+// finger's, in screen pixels — and beginFrame sorts each new one once, by what the canvas hit test
+// finds where it went down:
+//   - an on-screen widget (a button, the joystick): the contact goes to that widget alone for as long
+//     as it is held, so one thumb can steer with the joystick while another holds the gas or fire button;
+//   - anything else (the world, a picture): the first such contact is the pointer (pointer(),
+//     dragging(), the immediate-mode GUI's buttons), and every such contact turns the view through
+//     "Mouse X"/"Mouse Y" as it moves.
+// A contact that went down and up between two frames still counts as one press and one release.
 
 #include "platform/math/Math.h"
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,6 +33,8 @@
 
 namespace nr {
 
+class CanvasHitTest;
+class Engine;
 class SceneObject;
 class PointerHandler;
 
@@ -39,8 +53,14 @@ class Input {
     using SourceId = int;
     /// The scripted source that hold/release/tapKey write into.
     static constexpr SourceId kScript = 0;
+    /// Tells contacts apart: a finger's id, or the mouse's.
+    using ContactId = int64_t;
+    static constexpr ContactId kMouse = INT64_MIN;
+    /// "Mouse X"/"Mouse Y" per pixel of drag (or of locked-cursor motion).
+    static constexpr float kLookPerPixel = 0.1f;
 
-    Input();
+    /// Hit-tests contacts over the canvases of `engine`'s scenes, which must outlive it.
+    explicit Input(Engine& engine);
     ~Input();
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
@@ -90,9 +110,20 @@ class Input {
     /// Drops every value of one source (a widget that stops feeding).
     void clearSource(SourceId id);
 
-    /// The window's pointer, once before every frame: position in screen pixels, held or not, and the
-    /// object under it (hit-tested by the window: a widget, or a world object).
-    void feedPointer(Vec2 position, bool pressed, SceneObject* over);
+    // --- contacts: the window's mouse and fingers, screen pixels, whenever they happen ----------------
+    /// A contact began at `position` (a second down of the same id ends the first).
+    void contactDown(ContactId id, Vec2 position);
+    /// A held contact moved; the mouse (kMouse) is followed while up too, so that its next press
+    /// starts where the pointer is.
+    void contactMove(ContactId id, Vec2 position);
+    void contactUp(ContactId id, Vec2 position);
+    /// Motion of a locked cursor: turns the view without a press, while the cursor stays locked.
+    void lookBy(Vec2 pixels);
+    /// Lets go of every contact now (the window lost focus): held widgets get their release.
+    void releaseContacts();
+    /// Contacts held now.
+    size_t contacts() const { return contacts_.size(); }
+
     /// A widget that stops running calls this, so the pointer never reaches it again.
     void forgetHandler(PointerHandler* handler);
 
@@ -103,7 +134,8 @@ class Input {
     void setCursorLocked(bool locked) { cursorLocked_ = locked; }
     bool cursorLocked() const { return cursorLocked_; }
 
-    /// Frame step 1: combines every source into this frame's state and sends the pointer to widgets.
+    /// Frame step 1: sends the contacts and the pointer to widgets, then combines every source into
+    /// this frame's state.
     void beginFrame();
 
   private:
@@ -139,14 +171,42 @@ class Input {
         Vec2 delta;  // pixels, y down
         Vec2 mouse;  // "Mouse X"/"Mouse Y"
     };
+    enum class ContactKind { New, Widget, Pointer, Look };
+    struct Contact {
+        ContactId id = 0;
+        ContactKind kind = ContactKind::New;
+        Vec2 position, fedPosition;
+        bool up = false;
+        SceneObject* target = nullptr;  // compared only, never followed after the frame it was found
+        std::vector<PointerHandler*> handlers;
+    };
+    // The contact that is the pointer: one at a time, given to the pointer a frame after it landed (so
+    // that the jump from where the pointer was before is not taken as a drag) and released a frame
+    // after it went up (so that a tap between two frames is seen).
+    struct ContactPointer {
+        ContactId contact = 0;
+        bool active = false;  // a contact is the pointer
+        bool landed = false;  // the pointer was told where it is
+        bool fedHeld = false;
+        Vec2 position, fedPosition;
+    };
 
     static PointerTarget targetOf(SceneObject* obj);
     Source* source(SourceId id);
+    Contact* findContact(ContactId id);
+    /// The topmost widget at a screen point, laid out anew after any widget heard the pointer.
+    SceneObject* widgetAt(Vec2 point);
+    /// Widget and look contacts; returns the look contacts' motion in pixels.
+    Vec2 routeContacts();
+    /// The contact that is the pointer, to the pointer; returns its motion in pixels while held.
+    Vec2 feedContactPointer();
+    void feedPointer(Vec2 position, bool pressed, SceneObject* over);
     void updatePointer();
     void combine();
     template <class F>
     void dispatch(const std::vector<PointerHandler*>& handlers, F f);
 
+    Engine& engine_;
     std::vector<Source> sources_;
     std::map<std::string, AxisState, std::less<>> axes_;
     std::map<std::string, KeyState, CaseLess> keys_;
@@ -154,11 +214,19 @@ class Input {
 
     PointerState pointer_;
     PointerTarget press_;  // what the held pointer went down on
-    PointerTarget fed_;    // the window's pointer
+    PointerTarget fed_;    // what the pointer is over this frame
     Vec2 fedPosition_;
     bool fedPressed_ = false;
     ScriptedDrag drag_;
     std::vector<PointerHandler*> dispatching_;
+
+    std::vector<Contact> contacts_;
+    ContactPointer contactPointer_;
+    Vec2 mousePosition_;
+    Vec2 lookBy_;
+    std::unique_ptr<CanvasHitTest> hits_;
+    bool hitsFresh_ = false;
+
     Vec2 screenSize_{1920, 1080};
     bool cursorLocked_ = false;
 };

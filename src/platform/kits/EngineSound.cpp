@@ -2,7 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/kits/VehicleController.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/services/Console.h"
 #include "platform/time/Time.h"

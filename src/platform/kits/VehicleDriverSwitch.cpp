@@ -1,6 +1,6 @@
 #include "platform/kits/VehicleDriverSwitch.h"
 
-#include "platform/kits/VehicleController.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/services/Console.h"
 

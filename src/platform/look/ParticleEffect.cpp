@@ -22,6 +22,11 @@ void ParticleEffect::onDisable() {
     clear();
 }
 
+void ParticleEffect::onDestroy() {
+    // A destroyed object stays in memory until its scene ends; its particle store need not.
+    std::vector<Particle>().swap(particles_);
+}
+
 void ParticleEffect::update() {
     simulate(Engine::current().time().deltaTime());
 }

@@ -38,6 +38,7 @@ class ParticleEffect : public Component {
     void awake() override;
     void onEnable() override;
     void onDisable() override;
+    void onDestroy() override;
     void update() override;
 
     /// Starts emitting from the start of a pass.

@@ -1,7 +1,7 @@
 #include "platform/physics/CharacterController.h"
 
 #include "platform/Engine.h"
-#include "platform/physics/BulletWorld.h"
+#include "platform/physics/bullet/BulletWorld.h"
 #include "platform/scene/ClassBuilder.h"
 
 #include <algorithm>

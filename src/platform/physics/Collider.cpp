@@ -1,8 +1,8 @@
 #include "platform/physics/Collider.h"
 
-#include "platform/physics/BulletWorld.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/physics/bullet/BulletWorld.h"
 #include "platform/scene/ClassBuilder.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "platform/physics/Physics.h"
 
-#include "platform/physics/BulletWorld.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/bullet/BulletWorld.h"
 
 namespace nr {
 

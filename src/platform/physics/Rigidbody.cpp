@@ -1,8 +1,8 @@
 #include "platform/physics/Rigidbody.h"
 
 #include "platform/Engine.h"
-#include "platform/physics/BulletConvert.h"
-#include "platform/physics/BulletWorld.h"
+#include "platform/physics/bullet/BulletConvert.h"
+#include "platform/physics/bullet/BulletWorld.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/services/Console.h"
 

@@ -7,6 +7,7 @@
 #include "platform/render/SceneCache.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasHitTest.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiNavigator.h"
@@ -29,8 +30,7 @@ void OverlayPass::draw(Engine& engine, const SceneCache& active, const SceneCach
     for (const SceneCache* cache : {&active, &persistent})
         for (const Canvas* c : cache->canvases)
             if (!c->destroyed() && c->running()) canvases.push_back(c);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    sortForDrawing(canvases);
 
     // The mini-map picture, unless a canvas shows it in an image of its own.
     float uv[8];

@@ -113,19 +113,27 @@ SceneObject* Scene::findTemplate(std::string_view name) const {
 
 // --- copies --------------------------------------------------------------------------------------
 
-SceneObject* Scene::copyTree(const SceneObject* src, SceneObject* parent,
+SceneObject* Scene::copyDetached(const SceneObject& original, SceneObject* parent, bool markStatic) {
+    std::vector<std::pair<const SceneObject*, SceneObject*>> objs;
+    std::vector<std::pair<const Component*, Component*>> comps;
+    SceneObject* root = copyTree(original, parent, markStatic, objs, comps);
+    remapCopiedReferences(objs, comps);
+    return root;
+}
+
+SceneObject* Scene::copyTree(const SceneObject& src, SceneObject* parent, bool markStatic,
                              std::vector<std::pair<const SceneObject*, SceneObject*>>& objs,
                              std::vector<std::pair<const Component*, Component*>>& comps) {
-    SceneObject* o = makeObject(src->name_, parent, false);
-    o->tag_ = src->tag_;
-    o->layer_ = src->layer_;
-    o->static_ = src->static_;
-    o->activeSelf_ = src->activeSelf_;
-    o->localPosition_ = src->localPosition_;
-    o->localRotation_ = src->localRotation_;
-    o->localScale_ = src->localScale_;
-    objs.emplace_back(src, o);
-    for (auto& c : src->components_) {
+    SceneObject* o = makeObject(src.name_, parent, false);
+    o->tag_ = src.tag_;
+    o->layer_ = src.layer_;
+    o->static_ = src.static_ || markStatic;
+    o->activeSelf_ = src.activeSelf_;
+    o->localPosition_ = src.localPosition_;
+    o->localRotation_ = src.localRotation_;
+    o->localScale_ = src.localScale_;
+    objs.emplace_back(&src, o);
+    for (auto& c : src.components_) {
         if (c->destroyed_) continue;
         const ClassInfo& cls = c->classInfo();
         if (!cls.create) continue;
@@ -137,16 +145,14 @@ SceneObject* Scene::copyTree(const SceneObject* src, SceneObject* parent,
             if (f->copy) f->copy(raw, c.get());
         comps.emplace_back(c.get(), raw);
     }
-    for (SceneObject* ch : src->children_)
-        if (!ch->destroyed_) copyTree(ch, o, objs, comps);
+    for (SceneObject* ch : src.children_)
+        if (!ch->destroyed_) copyTree(*ch, o, markStatic, objs, comps);
     return o;
 }
 
 SceneObject* Scene::instantiate(const SceneObject* original, SceneObject* parent, const Vec3* position,
                                 const Quat* rotation) {
-    std::vector<std::pair<const SceneObject*, SceneObject*>> objs;
-    std::vector<std::pair<const Component*, Component*>> comps;
-    SceneObject* root = copyTree(original, parent, objs, comps);
+    SceneObject* root = copyDetached(*original, parent);
     if (!parent) {
         root->localPosition_ = original->position();
         root->localRotation_ = original->rotation();
@@ -157,7 +163,6 @@ SceneObject* Scene::instantiate(const SceneObject* original, SceneObject* parent
     root->worldDirty_ = true;
     root->markWorldDirty();
 
-    remapCopiedReferences(objs, comps);
     // A copy made while the tree is live joins it at once; its awake steps run now.
     std::vector<SceneObject*> sub;
     root->collectSubtree(sub);

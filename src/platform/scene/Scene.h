@@ -63,6 +63,9 @@ class Scene {
     /// References inside the copied tree point at the copies. The copy is live at once.
     SceneObject* instantiate(const SceneObject* original, SceneObject* parent = nullptr,
                              const Vec3* position = nullptr, const Quat* rotation = nullptr);
+    /// The same deep copy, not yet live (as createDetached) and at the original's local pose, for
+    /// loaders and generators; `markStatic` marks every copied object static.
+    SceneObject* copyDetached(const SceneObject& original, SceneObject* parent, bool markStatic = false);
 
     PhysicsWorld* physics() const { return physics_.get(); }
     void setPhysics(std::unique_ptr<PhysicsWorld> p);
@@ -87,7 +90,7 @@ class Scene {
   private:
     friend class SceneObject;
     SceneObject* makeObject(std::string name, SceneObject* parent, bool live);
-    SceneObject* copyTree(const SceneObject* src, SceneObject* parent,
+    SceneObject* copyTree(const SceneObject& src, SceneObject* parent, bool markStatic,
                           std::vector<std::pair<const SceneObject*, SceneObject*>>& objs,
                           std::vector<std::pair<const Component*, Component*>>& comps);
 

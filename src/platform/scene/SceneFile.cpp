@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/content/ContentPath.h"
+#include "platform/math/SplitMix64.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/FieldTraits.h"
 #include "platform/scene/Generator.h"
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -46,10 +48,12 @@ const ClassInfo* findClass(std::string_view name) {
 }
 
 std::string describe(const json& j) {
-    std::string d = j.dump();
-    if (d.size() > 40) d = d.substr(0, 37) + "...";
-    return fmt::format("{} {}", j.type_name(), d);
+    return fmt::format("{} {}", j.type_name(), jsonShown(j));
 }
+
+// The deepest object tree a file may build, prefabs included: far above any real scene, far below
+// what the walks over an object's subtree can survive.
+constexpr int kMaxObjectDepth = 128;
 
 // nlohmann's texts start with "[json.exception.parse_error.101] "; the rest reads well on its own.
 std::string cleanJsonMessage(const char* what) {
@@ -59,13 +63,6 @@ std::string cleanJsonMessage(const char* what) {
         if (close != std::string::npos) s = s.substr(close + 2);
     }
     return s;
-}
-
-uint64_t splitmix(uint64_t& state) {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
 }
 
 enum class Role : uint8_t { Child, LiveRoot, TemplateRoot, PrefabRoot };
@@ -156,7 +153,7 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
     // The running generator.
     SceneObject* genSelf = nullptr;
     bool genStatic = false;
-    uint64_t rng = 0;
+    SplitMix64 rng;
 
     Impl(Engine& e, std::string label, SceneLoadOptions o, Scene* into) : engine(e), options(std::move(o)) {
         contentDir = options.contentDir;
@@ -251,7 +248,7 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
 
     // --- GeneratorContext ------------------------------------------------------------------------
 
-    uint32_t randomU32() override { return uint32_t(splitmix(rng) >> 32); }
+    uint32_t randomU32() override { return rng.nextU32(); }
 
     SceneObject* create(std::string name, SceneObject* parent) override {
         SceneObject* o = scene->createDetached(std::move(name), parent ? parent : genSelf);
@@ -260,37 +257,14 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
     }
 
     SceneObject* copy(const SceneObject& original, SceneObject* parent) override {
-        std::vector<std::pair<const SceneObject*, SceneObject*>> objs;
-        std::vector<std::pair<const Component*, Component*>> comps;
-        SceneObject* root = copyTree(original, parent ? parent : genSelf, objs, comps);
-        remapCopiedReferences(objs, comps);
-        return root;
-    }
-
-    SceneObject* copyTree(const SceneObject& src, SceneObject* parent,
-                          std::vector<std::pair<const SceneObject*, SceneObject*>>& objs,
-                          std::vector<std::pair<const Component*, Component*>>& comps) {
-        SceneObject* o = scene->createDetached(src.name(), parent);
-        o->setTag(src.tag());
-        o->setLayer(src.layer());
-        o->setActive(src.activeSelf());
-        o->setStatic(src.isStatic() || genStatic);
-        o->setLocalPosition(src.localPosition());
-        o->setLocalRotation(src.localRotation());
-        o->setLocalScale(src.localScale());
-        objs.emplace_back(&src, o);
-        for (auto& c : src.components()) {
-            const ClassInfo& cls = c->classInfo();
-            if (c->destroyed() || !cls.create) continue;
-            Component* d = o->addComponent(cls);
-            d->setEnabled(c->enabled());
-            for (const FieldInfo* f : cls.allFields())
-                if (f->copy) f->copy(d, c.get());
-            comps.emplace_back(c.get(), d);
-        }
-        for (SceneObject* ch : src.children())
-            if (!ch->destroyed()) copyTree(*ch, o, objs, comps);
-        return o;
+        // Copying an object into itself or below itself would copy its own growing child list for ever.
+        for (const SceneObject* p = parent ? parent : genSelf; p; p = p->parent())
+            if (p == &original)
+                fail(
+                    fmt::format("cannot copy '{}' into '{}': a template cannot be copied into itself or an "
+                                "object under it",
+                                original.path(), (parent ? parent : genSelf)->path()));
+        return scene->copyDetached(original, parent ? parent : genSelf, genStatic);
     }
 
     SceneObject* findTemplate(std::string_view name) const override { return scene->findTemplate(name); }
@@ -298,6 +272,10 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
     // --- files -----------------------------------------------------------------------------------
 
     bool parseInto(File& f, std::string_view text, std::string& err) {
+        if (jsonNesting(text) > kMaxJsonNesting) {
+            err = fmt::format("{}: lists and objects nest deeper than {} levels", f.label, kMaxJsonNesting);
+            return false;
+        }
         try {
             f.doc = json::parse(text.begin(), text.end(), nullptr, true, true);
             return true;
@@ -315,9 +293,13 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
             return std::nullopt;
         }
         std::string label = "prefabs/" + name + ".json";
-        std::string text;
-        if (!readTextFile(contentDir + "/" + label, text)) {
-            err = fmt::format("prefab \"{}\": there is no file {}", name, label);
+        std::string text, why;
+        if (!readTextFile(contentDir + "/" + label, text, &why)) {
+            std::error_code ec;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(contentDir + "/" + label, ec)))
+                err = fmt::format("prefab \"{}\": there is no file {}", name, label);
+            else
+                err = fmt::format("prefab \"{}\": cannot read {} ({})", name, label, why);
             return std::nullopt;
         }
         File f{label, json()};
@@ -439,6 +421,7 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
         if (!j.is_object()) fail(fmt::format("expected an object, found {}", describe(j)));
         if (const json* p = member(j, "prefab")) return buildInstance(w, *p);
         if (!nameNode) fail("an object needs a \"name\"");
+        checkDepth(w.parent);
         if (!nameNode->is_string())
             fail(fmt::format("\"name\" must be a text, found {}", describe(*nameNode)));
         SceneObject* o = scene->createDetached(nameNode->get<std::string>(), w.parent);
@@ -446,6 +429,13 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
         const json* children = applyKeys(j, o, w.scope, false);
         pushChildren(children, o, w.scope, w.file);
         return o;
+    }
+
+    void checkDepth(const SceneObject* parent) {
+        int depth = 0;
+        for (const SceneObject* p = parent; p; p = p->parent())
+            if (++depth >= kMaxObjectDepth)
+                fail(fmt::format("objects nest deeper than {} levels (prefabs included)", kMaxObjectDepth));
     }
 
     // A copy of a prefab file: the prefab's own object with its ids in a scope of its own, then what the
@@ -706,7 +696,8 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
         std::string bad = g->validate();
         if (!bad.empty()) fail(bad);
         if (!g->enabled()) return;
-        rng = (uint64_t(uint32_t(g->seed)) << 32) ^ uint64_t(engine.options().seed) ^ 0xD1B54A32D192ED03ull;
+        rng = SplitMix64((uint64_t(uint32_t(g->seed)) << 32) ^ uint64_t(engine.options().seed) ^
+                         0xD1B54A32D192ED03ull);
         genSelf = g->object();
         genStatic = g->staticOutput;
         g->generate(*genSelf, *this);
@@ -797,9 +788,9 @@ SceneFile::~SceneFile() = default;
 bool SceneFile::readFile(const std::string& path) {
     if (impl_->stage != Impl::Stage::Parse) return !failed();
     if (impl_->owned) impl_->owned->setFile(path);
-    std::string text;
-    if (!readTextFile(path, text)) {
-        impl_->setFailed(fmt::format("{}: cannot read {}", impl_->files[0].label, path));
+    std::string text, why;
+    if (!readTextFile(path, text, &why)) {
+        impl_->setFailed(fmt::format("{}: cannot read {} ({})", impl_->files[0].label, path, why));
         return false;
     }
     return parse(text);

@@ -1,7 +1,8 @@
 #pragma once
 // The root of a tree of widgets. Layout is done in canvas units: the screen is scaled so that the
 // reference resolution fits, matching its width (matchWidthOrHeight 0), its height (1) or a blend in
-// between, so a phone-shaped and a desktop window both show the same layout. The window draws it.
+// between, so a phone-shaped and a desktop window both show the same layout. The window draws it;
+// CanvasHitTest finds what a press on it reaches.
 
 #include "platform/scene/Component.h"
 #include "platform/ui/GuiRect.h"
@@ -18,9 +19,6 @@ class Canvas : public Component {
     float scaleFactor(Vec2 screenSize) const;
     /// The canvas size in canvas units on a screen of this size.
     Vec2 canvasSize(Vec2 screenSize) const;
-    /// The topmost active widget at a screen point (a button, a joystick, or an image, which blocks
-    /// what lies under it), or nullptr; later children draw over earlier ones.
-    SceneObject* widgetAt(Vec2 screenPoint, Vec2 screenSize) const;
 };
 
 }  // namespace nr

@@ -1,8 +1,8 @@
 #pragma once
 // What a widget hears from the pointer (mouse or touch, or a scenario's drag). Input finds these on
-// the object the pointer went down on, or on its nearest ancestor that has one, and keeps sending to
-// them until the pointer comes up. A component that is one calls Input::forgetHandler(this) when it
-// stops running (onDisable), so the pointer never reaches it after that.
+// the object a contact went down on, or on its nearest ancestor that has one (CanvasHitTest), and keeps
+// sending to them until that contact comes up. A component that is one calls Input::forgetHandler(this) when
+// it stops running (onDisable), so the pointer never reaches it after that.
 
 #include "platform/math/Math.h"
 

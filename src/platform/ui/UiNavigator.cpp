@@ -3,14 +3,11 @@
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Registry.h"
-#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/HoldButton.h"
-#include "platform/ui/Image.h"
 #include "platform/ui/Joystick.h"
-#include "platform/ui/PointerHandler.h"
 #include "platform/ui/UIRect.h"
 
 #include <algorithm>
@@ -41,11 +38,9 @@ bool contains(const std::vector<Button*>& list, const Button* b) {
 enum Kind : unsigned {
     kCanvas = 1,
     kRect = 2,
-    kTakesPress = 4,  // a PointerHandler: button, toggle, stick
-    kBlocks = 8,      // an image: a press on it goes nowhere
-    kButton = 16,
-    kHoldButton = 32,
-    kJoystick = 64,
+    kButton = 4,
+    kHoldButton = 8,
+    kJoystick = 16,
 };
 
 unsigned kindOf(const Component& c) {
@@ -55,8 +50,6 @@ unsigned kindOf(const Component& c) {
         const Component* p = &c;
         auto is = [&](auto* cast, unsigned k) { return cast ? k : 0u; };
         it->second = is(dynamic_cast<const Canvas*>(p), kCanvas) | is(dynamic_cast<const UIRect*>(p), kRect) |
-                     is(dynamic_cast<const PointerHandler*>(p), kTakesPress) |
-                     is(dynamic_cast<const Image*>(p), kBlocks) |
                      is(dynamic_cast<const Button*>(p), kButton) |
                      is(dynamic_cast<const HoldButton*>(p), kHoldButton) |
                      is(dynamic_cast<const Joystick*>(p), kJoystick);
@@ -69,29 +62,6 @@ const Component* find(const SceneObject& o, unsigned kind) {
     for (auto& c : o.components())
         if (!c->destroyed() && (kindOf(*c) & kind)) return c.get();
     return nullptr;
-}
-
-// The object a press at a hit widget goes to: the nearest one, itself or an ancestor, with a widget
-// that takes presses, as the pointer finds it.
-const SceneObject* pressTaker(const SceneObject* hit) {
-    for (const SceneObject* o = hit; o; o = o->parent())
-        for (auto& c : o->components())
-            if (c->running() && (kindOf(*c) & kTakesPress)) return o;
-    return nullptr;
-}
-
-void layOut(const SceneObject* parent, const GuiRect& parentRect,
-            std::vector<std::pair<const SceneObject*, GuiRect>>& out) {
-    // As Canvas::widgetAt walks it: a later child is drawn over an earlier one and over its parent.
-    for (const SceneObject* ch : parent->children()) {
-        if (!ch->activeInHierarchy()) continue;
-        auto* r = static_cast<const UIRect*>(find(*ch, kRect));
-        GuiRect rect = r ? r->rectIn(parentRect) : parentRect;
-        if (r && std::any_of(ch->components().begin(), ch->components().end(),
-                             [](auto& c) { return c->running() && (kindOf(*c) & (kTakesPress | kBlocks)); }))
-            out.emplace_back(ch, rect);
-        layOut(ch, rect, out);
-    }
 }
 
 }  // namespace
@@ -156,15 +126,6 @@ void UiNavigator::collectUnder(SceneObject* obj, bool running, std::vector<Butto
     }
 }
 
-const SceneObject* UiNavigator::widgetAt(Vec2 point) const {
-    for (const Layer& l : layers_) {
-        Vec2 p = point * (1.0f / l.scale);
-        for (auto it = l.widgets.rbegin(); it != l.widgets.rend(); ++it)
-            if (it->second.contains(p)) return it->first;
-    }
-    return nullptr;
-}
-
 bool UiNavigator::reachable(const SceneObject* obj, Vec2 screen, Vec2& centre) const {
     auto* r = static_cast<const UIRect*>(find(*obj, kRect));
     if (!r) return false;
@@ -172,40 +133,19 @@ bool UiNavigator::reachable(const SceneObject* obj, Vec2 screen, Vec2& centre) c
     if (!(rect.w > 0 && rect.h > 0)) return false;
     centre = {rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f};
     if (centre.x < 0 || centre.y < 0 || centre.x >= screen.x || centre.y >= screen.y) return false;
-    return pressTaker(widgetAt(centre)) == obj;
+    return CanvasHitTest::pressTaker(hits_.widgetAt(centre)) == obj;
 }
 
 void UiNavigator::collect(Engine& engine) {
-    canvases_.clear();
     known_.clear();
     buttons_.clear();
     centres_.clear();
-    // Every object of the city in every frame: a class compare, cheaper still than a lookup.
-    static const ClassInfo& canvasClass = Registry::get().of<Canvas>();
-    for (Scene* s : {&engine.scene(), &engine.persistentScene()})
-        for (const auto& o : s->allObjects()) {
-            if (o->destroyed()) continue;
-            for (const auto& c : o->components())
-                if (&c->classInfo() == &canvasClass && !c->destroyed())
-                    canvases_.push_back(static_cast<Canvas*>(c.get()));
-        }
-    // Topmost first, as the pointer hit-tests them.
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder > b->sortingOrder; });
-
     const Vec2 screen = engine.input().screenSize();
-    layers_.clear();
-    for (const Canvas* c : canvases_) {
-        if (!c->running()) continue;
-        Layer& l = layers_.emplace_back();
-        l.scale = c->scaleFactor(screen);
-        Vec2 size = screen * (1.0f / l.scale);
-        layOut(c->object(), {0, 0, size.x, size.y}, l.widgets);
-    }
+    hits_.layOut(engine.scene(), engine.persistentScene(), screen);
 
     std::vector<Button*> pressable;
     std::vector<SceneObject*> controls;
-    for (Canvas* c : canvases_)
+    for (Canvas* c : hits_.canvases())
         if (c->object() && !c->object()->destroyed())
             collectUnder(c->object(), c->running(), pressable, controls);
 

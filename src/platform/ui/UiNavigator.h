@@ -3,8 +3,8 @@
 // keyboard's arrows move from button to button, and a confirm that presses the focused one as a tap would.
 //
 // The buttons it offers are those a pointer could press now: pressable, on a running canvas of the active
-// or the persistent scene, and not covered by another widget at their centre (a panel's dimmed backdrop
-// covers the HUD behind it). Hold buttons are pedals, not menu entries, and are never offered.
+// or the persistent scene, and what a press at their centre reaches (CanvasHitTest: a panel's dimmed
+// backdrop covers the HUD behind it). Hold buttons are pedals, not menu entries, and are never offered.
 //
 // Navigation is live while no driving control is showing: no on-screen joystick or hold button can be
 // reached at its centre (menus, and any panel that dims the HUD), or the game is paused (time scale 0).
@@ -14,7 +14,7 @@
 // release, back). Buttons are never followed after the frame they were found in: refresh finds them anew.
 
 #include "platform/math/Math.h"
-#include "platform/ui/GuiRect.h"
+#include "platform/ui/CanvasHitTest.h"
 
 #include <initializer_list>
 #include <string_view>
@@ -24,7 +24,6 @@ namespace nr {
 
 class Engine;
 class Button;
-class Canvas;
 class SceneObject;
 
 class UiNavigator {
@@ -79,8 +78,6 @@ class UiNavigator {
     void remember(Button* b);
     /// The centre of `obj`'s rectangle when a pointer pressing there would reach `obj`.
     bool reachable(const SceneObject* obj, Vec2 screenSize, Vec2& centre) const;
-    /// The topmost widget at a screen point, as the pointer finds it (Canvas::widgetAt over the canvases).
-    const SceneObject* widgetAt(Vec2 point) const;
     bool offered(const Button* b) const;
     bool known(const Button* b) const;
     void setFocus(Button* b);
@@ -88,14 +85,8 @@ class UiNavigator {
     void refreshIfStale();
 
     Engine* engine_ = nullptr;
-    std::vector<Canvas*> canvases_;  // topmost first
-    // The widgets that take or block a press on each running canvas, in drawing order, with their
-    // rectangles in canvas units: laid out once per refresh rather than once per button looked at.
-    struct Layer {
-        float scale = 1;
-        std::vector<std::pair<const SceneObject*, GuiRect>> widgets;
-    };
-    std::vector<Layer> layers_;      // topmost first
+    // Where a pointer press would go: laid out once per refresh rather than once per button looked at.
+    CanvasHitTest hits_;
     std::vector<Button*> known_;     // every button under a canvas, shown or not
     std::vector<Button*> buttons_;   // on offer now
     std::vector<Vec2> centres_;      // their centres on screen, pixels

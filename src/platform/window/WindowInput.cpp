@@ -130,13 +130,13 @@ void WindowInput::beginFrame(float dt) {
     navigator_.refresh(engine_);
     keyboard_.navigate();
     gamepad_.feed(dt);
-    pointer_.feed(engine_, size);
+    pointer_.feed();
 }
 
 void WindowInput::releaseAll() {
     keyboard_.releaseAll();
     gamepad_.releaseAll();
-    pointer_.releaseAll(engine_);
+    pointer_.releaseAll();
 }
 
 }  // namespace nr

@@ -1,7 +1,8 @@
 #pragma once
 // Turns the window's SDL events into the game's input: keyboard, mouse, touch and game controllers,
-// each an input source of its own (KeyboardInput, PointerInput, GamepadInput). The keyboard and the pads
-// also reach the on-screen buttons through one UiNavigator.
+// each an input source of its own (KeyboardInput, PointerInput, GamepadInput); the mouse's and the
+// fingers' contacts go on to Input, which routes them. The keyboard and the pads also reach the
+// on-screen buttons through one UiNavigator.
 
 #include "platform/ui/UiNavigator.h"
 #include "platform/window/GamepadInput.h"

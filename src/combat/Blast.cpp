@@ -1,0 +1,21 @@
+#include "combat/Blast.h"
+
+#include "combat/DamageManager123.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace nr {
+
+void blast(Vec3 centre, const BlastSpec& spec, SceneObject* killer) {
+    for (Collider* c : Physics::overlapSphere(centre, spec.radius)) {
+        // An earlier hit of this blast may have wrecked (switched off) this collider's object.
+        if (c->destroyed()) continue;
+        if (DamageManager123* receiver = DamageManager123::of(c->object()))
+            receiver->applyDamage(spec.damage, killer);
+        if (Rigidbody* body = c->attachedRigidbody(); body && body->running())
+            body->addExplosionForce(spec.force, centre, spec.radius, spec.upwardModifier);
+    }
+}
+
+}  // namespace nr

@@ -1,0 +1,95 @@
+#include "platform/physics/bullet/BulletWorld.h"
+
+#include "platform/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/bullet/BulletConvert.h"
+#include "platform/physics/bullet/BulletWorldCore.h"
+#include "platform/physics/bullet/CharacterMotor.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+
+namespace nr {
+
+std::unique_ptr<PhysicsWorld> PhysicsWorld::create(Scene& scene) {
+    return std::make_unique<physics::BulletWorld>(scene);
+}
+
+namespace physics {
+
+BulletWorld::BulletWorld(Scene& scene) : scene_(scene) {}
+
+BulletWorld::~BulletWorld() {
+    // Whatever is still registered (objects that outlive the scene) is taken out quietly.
+    for (auto& [obj, link] : links_) {
+        for (auto& up : obj->components()) {
+            if (auto* c = dynamic_cast<Collider*>(up.get()); c && c->state_ && c->state_->world == this) {
+                ColliderState& s = *c->state_;
+                if (s.object && core_) removeOwnObject(s);
+                s.object.reset();
+                s.mode = ColliderMode::None;
+                s.world = nullptr;
+                s.body = nullptr;
+                s.queued = false;
+                s.looseIndex = -1;
+                s.childIndex = -1;
+            } else if (auto* rb = dynamic_cast<Rigidbody*>(up.get());
+                       rb && rb->state_ && rb->state_->world == this) {
+                BodyState& b = *rb->state_;
+                if (b.inWorld && core_) core_->world.removeRigidBody(b.body.get());
+                b.inWorld = false;
+                b.world = nullptr;
+                b.queued = false;
+                b.dirty = false;
+                b.index = -1;
+                b.parts.clear();
+                b.triggers.clear();
+                b.compound.reset();
+            }
+        }
+        if (obj->transformHook() == link.get()) obj->setTransformHook(link->previous);
+    }
+    links_.clear();
+    core_.reset();
+}
+
+btDiscreteDynamicsWorld& BulletWorld::dynamics() {
+    if (!core_) {
+        core_ = std::make_unique<Core>(this);
+        core_->dispatcher.setNearCallback(&BulletWorld::nearCallback);
+        core_->world.setGravity(toBt(gravity_));
+        // Sleeping and static objects do not move: their bounds need no refresh each step.
+        core_->world.setForceUpdateAllAabbs(false);
+        // Bodies report the pose of the step just taken, not an interpolated earlier one.
+        core_->world.setLatencyMotionStateInterpolation(false);
+        hookContacts();
+    }
+    return core_->world;
+}
+
+BulletWorld* BulletWorld::of(const SceneObject* o) {
+    if (!o || !o->scene()) return nullptr;
+    return dynamic_cast<BulletWorld*>(o->scene()->physics());
+}
+
+BulletWorld* BulletWorld::active() {
+    if (!Engine::exists()) return nullptr;
+    return dynamic_cast<BulletWorld*>(Engine::current().scene().physics());
+}
+
+void BulletWorld::setGravity(Vec3 g) {
+    gravity_ = g;
+    if (!core_) return;
+    core_->world.setGravity(toBt(g));
+    for (BodyState* b : bodies_) {
+        if (b->useGravity && b->body) b->body->setGravity(toBt(g));
+        if (b->inWorld && !b->kinematic) b->body->activate(true);
+    }
+}
+
+int BulletWorld::moveCharacter(CharacterController& cc, Vec3 displacement) {
+    return CharacterMotor(*this).move(cc, displacement);
+}
+
+}  // namespace physics
+}  // namespace nr
