@@ -5,6 +5,7 @@
 #include "TempDir.h"
 
 #include "platform/content/PictureRecipe.h"
+#include "platform/kits/MiniMap.h"
 #include "platform/look/MeshRenderer.h"
 #include "platform/render/Batch2D.h"
 #include "platform/render/FontAtlas.h"
@@ -12,10 +13,12 @@
 #include "platform/render/InstanceBatcher.h"
 #include "platform/render/InstanceBuilder.h"
 #include "platform/render/LightPoolMap.h"
+#include "platform/render/OcclusionBuffer.h"
 #include "platform/render/PrimitiveMesh.h"
 #include "platform/render/ProceduralTexture.h"
 #include "platform/render/RenderMath.h"
 #include "platform/render/SceneCache.h"
+#include "platform/render/ShareChooser.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/UiPainter.h"
 #include "platform/scene/SceneFile.h"
@@ -27,6 +30,7 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -237,6 +241,104 @@ TEST_F(RenderScene, ModelPartsTakeTheirRenderersMaterialSlotsAndTheCacheSeesWhat
     EXPECT_TRUE(cache.sync(scene(), 2));
     EXPECT_EQ(cache.dynamics.size(), 2u);
     EXPECT_FALSE(cache.sync(scene(), 3));
+}
+
+// --- occlusion -------------------------------------------------------------------------------------
+
+// A box instance's rows: its size along the world axes, centred at `c`.
+std::array<float, 12> boxRows(Vec3 c, Vec3 size) {
+    return {size.x, 0, 0, c.x, 0, size.y, 0, c.y, 0, 0, size.z, c.z};
+}
+
+bool seen(const OcclusionBuffer& o, Vec3 c, Vec3 size) {
+    return o.visible(c - size * 0.5f, c + size * 0.5f);
+}
+
+TEST(RenderOcclusion, WhatTheNearestBlocksHideIsLeftOutAndNothingElse) {
+    // The eye at the street's height looking north (+z), a wall 20 m ahead, a long wall along the right
+    // from behind the eye (its near corners behind the near plane) to 30 m ahead.
+    const Vec3 eye{0, 1.7f, 0};
+    const Mat4 viewProj = Mat4::perspective(60, 16.0f / 9.0f, 0.3f, 500) * viewMatrix(eye, Quat::identity());
+    OcclusionBuffer o;
+    o.begin(viewProj, eye, 160, 90);
+    const auto wall = boxRows({0, 5, 20}, {20, 10, 1}), side = boxRows({-3, 5, 10}, {1, 10, 40});
+    o.addBox(wall.data());
+    o.addBox(side.data());
+    const Vec3 crate{2, 2, 2};
+    EXPECT_FALSE(seen(o, {0, 1, 40}, crate)) << "behind the wall";
+    EXPECT_FALSE(seen(o, {1, 4, 21.6f}, crate)) << "just behind it";
+    EXPECT_TRUE(seen(o, {0, 1, 10}, crate)) << "in front of it";
+    EXPECT_FALSE(seen(o, {16, 1, 40}, crate)) << "farther out, still behind it as seen from the eye";
+    EXPECT_TRUE(seen(o, {30, 1, 40}, crate)) << "past its end";
+    EXPECT_TRUE(seen(o, {0, 20, 40}, {2, 20, 2})) << "rising over its top";
+    EXPECT_TRUE(seen(o, {0, 1, 40}, {40, 2, 2})) << "wider than it";
+    EXPECT_FALSE(seen(o, {-12, 1, 15}, crate)) << "behind the side wall, though that reaches behind the eye";
+    EXPECT_TRUE(seen(o, {0, 1, -0.1f}, {6, 6, 1})) << "reaching the near plane";
+    OcclusionBuffer none;
+    none.begin(viewProj, eye, 160, 90);
+    EXPECT_TRUE(seen(none, {0, 1, 40}, crate)) << "with nothing drawn";
+}
+
+// --- the automatic share ----------------------------------------------------------------------------
+
+TEST(RenderShare, FromFullSizeOneLongStepDownAndBackWhenDrawingSmallerDoesNotPay) {
+    ShareChooser c;
+    int frames = 0;
+    while (c.share() == 1 && frames < 100) c.frame(20), ++frames;
+    EXPECT_EQ(c.share(), 0.85f);
+    EXPECT_EQ(frames, ShareChooser::kSettleFrames);
+    // No faster: back to full size, and kept there while frames stay slow.
+    for (int i = 0; i < ShareChooser::kJudgeFrames; ++i) c.frame(20);
+    EXPECT_EQ(c.share(), 1.0f);
+    for (int i = 0; i < ShareChooser::kHoldFrames - 1; ++i) c.frame(20);
+    EXPECT_EQ(c.share(), 1.0f);
+    for (int i = 0; i < ShareChooser::kSettleFrames; ++i) c.frame(20);
+    EXPECT_EQ(c.share(), 0.85f) << "tried again after a while";
+}
+
+TEST(RenderShare, DownWhileFramesAreSlowUpWhenThereIsRoomAndSlowFramesAloneMoveNothing) {
+    ShareChooser c;
+    for (int i = 0; i < ShareChooser::kSettleFrames; ++i) c.frame(30);
+    ASSERT_EQ(c.share(), 0.85f);
+    for (int i = 0; i < 400; ++i) c.frame(25);  // faster than at full size, still too slow
+    EXPECT_EQ(c.share(), 0.5f) << "down to half size and no further";
+    float last = c.share();
+    for (int i = 0; i < 400 && c.share() < 1; ++i) {
+        c.frame(8);
+        EXPECT_GE(c.share(), last);
+        last = c.share();
+    }
+    EXPECT_EQ(c.share(), 1.0f) << "back up step by step";
+    for (int i = 0; i < 300; ++i) c.frame(i % 10 == 0 ? 60 : 14);  // a slow frame now and then
+    EXPECT_EQ(c.share(), 1.0f);
+}
+
+// --- the mini-map's request -------------------------------------------------------------------------
+
+TEST_F(RenderScene, TheMiniMapAsksForAWindowRoundItsTargetTurnedWithItAndTheCacheFindsIt) {
+    SceneObject* car = scene().createObject("Car");
+    car->setPosition({10, 0, -30});
+    car->setEulerAngles({0, 90, 0});
+    SceneObject* cam = scene().createObject("Map Camera");
+    auto* map = cam->addComponent<MiniMap>();
+    map->target = car;
+    map->range = 0.2f;
+    map->screenPosition = {24, -300};
+    map->screenSize = 260;
+    MiniMapRequest r = map->miniMapRequest();
+    EXPECT_NEAR(distance(r.centre, {10, 0, -30}), 0, 1e-4f);
+    EXPECT_EQ(r.yaw, 0) << "north up unless it turns with the target";
+    EXPECT_EQ(r.range, 1) << "never narrower than a metre";
+    EXPECT_EQ(r.screenPosition, (Vec2{24, -300}));
+    EXPECT_EQ(r.screenSize, 260);
+    map->rotateWithTarget = true;
+    EXPECT_NEAR(map->miniMapRequest().yaw, 90, 1e-3f);
+    map->target = nullptr;
+    EXPECT_NEAR(distance(map->miniMapRequest().centre, cam->position()), 0, 1e-4f);
+    SceneCache cache;
+    cache.sync(scene(), 1);
+    ASSERT_EQ(cache.minimaps.size(), 1u);
+    EXPECT_EQ(cache.minimaps[0].component, map);
 }
 
 // --- the light map --------------------------------------------------------------------------------

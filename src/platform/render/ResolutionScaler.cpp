@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <vector>
 
 namespace nr::render {
 
@@ -33,36 +31,8 @@ void ResolutionScaler::release() {
 void ResolutionScaler::setShare(float share) {
     setting_ = std::max(0.0f, share);
     share_ = share > 0 ? std::clamp(share, 0.25f, 1.0f) : 1.0f;
-    frameMs_ = fullMs_ = 0;
-    sinceChange_ = holdFull_ = 0;
-    recent_.clear();
+    chooser_.reset();
     last_ = {};
-}
-
-namespace {
-
-// The shares the automatic scaler steps between. Below full size the views are stretched, which costs a
-// pass over the window: the first step down is a long one, so that it pays for that pass.
-constexpr float kShares[] = {1.0f, 0.85f, 0.8f, 0.75f, 0.7f, 0.65f, 0.6f, 0.55f, 0.5f};
-constexpr int kRungs = int(std::size(kShares));
-constexpr double kBudgetMs = 16.7;  // 60 frames a second
-constexpr int kJudgeFrames = 24;    // after the first step down, the frames it has to show it pays
-
-int rungOf(float share) {
-    int best = 0;
-    for (int i = 0; i < kRungs; ++i)
-        if (std::fabs(kShares[i] - share) < std::fabs(kShares[best] - share)) best = i;
-    return best;
-}
-
-}  // namespace
-
-double ResolutionScaler::recentMedian(int frames) const {
-    const int n = std::min({frames, int(recent_.size()), sinceChange_});
-    if (n <= 0) return 0;
-    std::vector<double> last(recent_.end() - n, recent_.end());
-    std::nth_element(last.begin(), last.begin() + n / 2, last.end());
-    return last[size_t(n / 2)];
 }
 
 void ResolutionScaler::adapt(bool measure) {
@@ -71,38 +41,8 @@ void ResolutionScaler::adapt(bool measure) {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
-    if (measure && last_.time_since_epoch().count() != 0) {
-        // Medians of the frames since the last change: one slow frame (a shadow map drawn again, the
-        // machine busy for a moment) moves nothing.
-        recent_.push_back(std::min(std::chrono::duration<double, std::milli>(now - last_).count(), 100.0));
-        if (recent_.size() > size_t(kJudgeFrames)) recent_.erase(recent_.begin());
-        ++sinceChange_;
-        if (holdFull_ > 0) --holdFull_;
-        const int rung = rungOf(share_);
-        const double ms = recentMedian(kJudgeFrames);
-        auto step = [&](int to) {
-            share_ = kShares[to], sinceChange_ = 0;
-            frameMs_ = ms;
-        };
-        if (rung == 1 && fullMs_ > 0) {
-            // Just down from full size: give it the frames to show that drawing smaller pays for the
-            // stretch; if it does not, back to full size for a while.
-            if (sinceChange_ == kJudgeFrames) {
-                if (ms >= fullMs_ - 0.3)
-                    step(0), holdFull_ = 600, fullMs_ = 0;
-                else
-                    fullMs_ = 0;
-            }
-        } else if (sinceChange_ >= 12 && ms > kBudgetMs + 0.3 && rung + 1 < kRungs &&
-                   !(rung == 0 && holdFull_ > 0)) {
-            if (rung == 0) fullMs_ = ms;
-            step(rung + 1);
-        } else if (sinceChange_ >= 12 && rung > 0) {
-            // Up when the larger share is expected to fit, the pixels growing with the share's square.
-            const double grow = double(kShares[rung - 1]) / double(kShares[rung]);
-            if (ms * grow * grow < kBudgetMs - 1.2) step(rung - 1);
-        }
-    }
+    if (measure && last_.time_since_epoch().count() != 0)
+        share_ = chooser_.frame(std::chrono::duration<double, std::milli>(now - last_).count());
     if (measure) last_ = now;
 }
 

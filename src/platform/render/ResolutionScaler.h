@@ -1,15 +1,13 @@
 #pragma once
 // The share of the window's size the 3D views draw at. Below 1 they draw into a target of their own,
-// which is then stretched over the window (the overlay always draws at full size). Automatic: the share
-// follows the time between frames to keep 60 frames a second on a slow (software) renderer, from full
-// size straight to 0.85 (a smaller step would not pay for the stretch), then down in steps of 0.05 to
-// half size; it goes back to full size for a while when drawing smaller did not make frames faster.
+// which is then stretched over the window, unfiltered (the overlay always draws at full size).
+// Automatic: ShareChooser picks it from the time between frames.
 
 #include "platform/render/GlProgram.h"
+#include "platform/render/ShareChooser.h"
 
 #include <chrono>
 #include <string>
-#include <vector>
 
 namespace nr {
 struct RenderStats;
@@ -19,8 +17,6 @@ namespace nr::render {
 
 class ResolutionScaler {
   public:
-    static constexpr float kMinShare = 0.5f;
-
     bool init(std::string& error);
     void release();
     /// 1 (the default): full size; 0: automatic; else a fixed share (0.25 .. 1).
@@ -38,8 +34,6 @@ class ResolutionScaler {
 
   private:
     void adapt(bool measure);
-    /// The median of the last `frames` frame times since the share last changed (0: none yet).
-    double recentMedian(int frames) const;
     GLuint target(int w, int h);
 
     float setting_ = 1;  // 0: automatic
@@ -51,11 +45,7 @@ class ResolutionScaler {
     GLuint vao_ = 0, fbo_ = 0, tex_ = 0, depth_ = 0;
     int targetW_ = 0, targetH_ = 0;
     std::chrono::steady_clock::time_point last_{};
-    std::vector<double> recent_;  // the last frame times, milliseconds
-    double frameMs_ = 0;          // what they were at the last change
-    double fullMs_ = 0;           // what it was at full size before the last step down
-    int sinceChange_ = 0;
-    int holdFull_ = 0;  // frames to stay at full size
+    ShareChooser chooser_;
 };
 
 }  // namespace nr::render
