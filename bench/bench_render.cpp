@@ -422,11 +422,12 @@ void BM_ClearOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ClearOnly)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
-// A whole frame as the game runs it, with the automatic resolution share the window uses: the frame
-// drawn last is shown just before the next is drawn, so that it is drawn while the engine steps.
+// A whole frame as the game runs it, the frame drawn last shown just before the next is drawn, so that
+// it is drawn while the engine steps. The argument is the share in percent; 0, the automatic one the
+// window uses, is the figure.
 void BM_GameFrame(benchmark::State& state) {
     Drive& d = drive();
-    d.renderer().setResolutionScale(0);
+    d.renderer().setResolutionScale(float(state.range(0)) / 100);
     bool unshown = false;
     d.engine().drawHook = [&d, &unshown] {
         if (unshown) d.window().swap();
@@ -459,7 +460,13 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["target_p99_ms"] = 25;
     d.renderer().setResolutionScale(1);
 }
-BENCHMARK(BM_GameFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_GameFrame)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(85)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300);
 
 // --- pictures ---------------------------------------------------------------------------------------
 

@@ -281,19 +281,22 @@ TEST(RenderOcclusion, WhatTheNearestBlocksHideIsLeftOutAndNothingElse) {
 
 // --- the automatic share ----------------------------------------------------------------------------
 
-TEST(RenderShare, FromFullSizeOneLongStepDownAndBackWhenDrawingSmallerDoesNotPay) {
+TEST(RenderShare, FromFullSizeOneLongStepDownAndBackWhenDrawingSmallerIsSlower) {
     ShareChooser c;
     int frames = 0;
     while (c.share() == 1 && frames < 100) c.frame(20), ++frames;
     EXPECT_EQ(c.share(), 0.85f);
     EXPECT_EQ(frames, ShareChooser::kSettleFrames);
-    // No faster: back to full size, and kept there while frames stay slow.
-    for (int i = 0; i < ShareChooser::kJudgeFrames; ++i) c.frame(20);
+    // Slower than at full size: back to full size, and kept there while frames stay slow.
+    for (int i = 0; i < ShareChooser::kJudgeFrames; ++i) c.frame(21);
     EXPECT_EQ(c.share(), 1.0f);
     for (int i = 0; i < ShareChooser::kHoldFrames - 1; ++i) c.frame(20);
     EXPECT_EQ(c.share(), 1.0f);
     for (int i = 0; i < ShareChooser::kSettleFrames; ++i) c.frame(20);
     EXPECT_EQ(c.share(), 0.85f) << "tried again after a while";
+    // No slower, though no faster either: it stays, and goes on down.
+    for (int i = 0; i < ShareChooser::kJudgeFrames + ShareChooser::kSettleFrames; ++i) c.frame(20);
+    EXPECT_LT(c.share(), 0.85f);
 }
 
 TEST(RenderShare, DownWhileFramesAreSlowUpWhenThereIsRoomAndSlowFramesAloneMoveNothing) {

@@ -36,9 +36,10 @@ float ShareChooser::frame(double ms) {
     if (hold_ > 0) --hold_;
     const double now = median();
     if (rung_ == 1 && fullMs_ > 0) {
-        // Just down from full size: given its frames, it must have paid for the stretch.
+        // Just down from full size: given its frames, it must not have made them slower (the stretch
+        // costing more than the pixels it saves).
         if (sinceChange_ == kJudgeFrames) {
-            if (now >= fullMs_ - 0.3) {
+            if (now > fullMs_ + 0.5) {
                 step(0);
                 hold_ = kHoldFrames;
             }

@@ -3,8 +3,8 @@
 // views draw at to keep 60 frames a second on a slow (software) renderer. From full size it steps
 // straight to 0.85 (a smaller step would not pay for stretching the views over the window), then in
 // steps of 0.05 down to half size, and up again when the larger share is expected to fit; it goes back
-// to full size for a while when drawing smaller did not make frames faster. Decisions are taken on the
-// median of the frames since the last change, so one slow frame moves nothing.
+// to full size for a while when drawing smaller made frames slower. Decisions are taken on the median
+// of the frames since the last change, so one slow frame moves nothing.
 
 #include <vector>
 
@@ -16,7 +16,7 @@ class ShareChooser {
     static constexpr double kBudgetMs = 16.7;  // 60 frames a second
     static constexpr int kSettleFrames = 12;   // frames after a change before the next
     static constexpr int kJudgeFrames = 24;    // after the step down from full size, to show it pays
-    static constexpr int kHoldFrames = 600;    // at full size after drawing smaller did not pay
+    static constexpr int kHoldFrames = 600;    // at full size after drawing smaller was slower
 
     /// Takes the time of one more frame; returns the share for the next.
     float frame(double ms);
