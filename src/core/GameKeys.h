@@ -42,14 +42,20 @@ inline constexpr Key Car1{"Car1", 0, "vehicle 1 owned when 1", 0, 1};
 inline constexpr Key Car2{"Car2", 0, "vehicle 2 owned when 1", 0, 1};
 inline constexpr Key Bike1{"Bike1", 0, "bike 1 owned when 1", 0, 1};
 inline constexpr Key Bike2{"Bike2", 0, "bike 2 owned when 1", 0, 1};
+// The prize wheel, where coins come from.
+inline constexpr Key Diamonds{"Diamonds", 0, "diamonds won on the prize wheel, exchanged into coins", 0,
+                              kAny};
+inline constexpr Key Gems{"Gems", 0, "gems won on the prize wheel, exchanged into coins", 0, kAny};
+inline constexpr Key WheelGift{
+    "WheelGift", 0, "1 once the prize wheel's one-time gift of coins was given; never reset", 0, 1};
 // Settings and presentation.
 inline constexpr Key sound{"sound", 0, "1 = sound muted, 0 = sound on", 0, 1};
 inline constexpr Key effectno{"effectno", 0, "index of the chosen power effect", 0, kAny};
 
 inline constexpr std::array kAll{
-    levels, Clevels,    Clevels2,   Clevels3,   BikeLevels, fireLevels, PreMode, Mode,  BikeCurrentLevel,
-    Coins,  Charactor1, Charactor2, Charactor3, Charactor4, Car1,       Car2,    Bike1, Bike2,
-    sound,  effectno};
+    levels,   Clevels,    Clevels2,   Clevels3,   BikeLevels, fireLevels, PreMode, Mode,  BikeCurrentLevel,
+    Coins,    Charactor1, Charactor2, Charactor3, Charactor4, Car1,       Car2,    Bike1, Bike2,
+    Diamonds, Gems,       WheelGift,  sound,      effectno};
 
 // The store reads 0 for a key never written, which is what a fresh install must see for every key, and
 // that value must be one the key may hold.
@@ -63,6 +69,12 @@ static_assert([] {
 int read(const Key& key);
 /// Stores the value under the key at once.
 void write(const Key& key, int value);
+
+/// The coin balance as the economy uses it: a negative stored value (a damaged store) counts as 0.
+int coinBalance();
+/// Adds to (or, negative, takes from) the balance and stores it at once; the result stays within
+/// 0..INT_MAX whatever was stored. Returns the new balance.
+int addCoins(int amount);
 
 /// Highest unlocked level after winning `wonLevel` while `unlocked` is stored: one more when the won
 /// level is the highest unlocked one and that is at most 8.

@@ -12,6 +12,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/services/SettingsStore.h"
 
 namespace nr::test {
 
@@ -81,6 +82,8 @@ TEST_F(PickupTest, ACoinTakenThreeTimesFourSecondsApartShowsThirty) {
         EXPECT_TRUE(coinObject->activeSelf());
     }
     EXPECT_EQ(coinss::coin_counter, 30);
+    EXPECT_EQ(engine->settings().getInt("Coins"), 0)
+        << "picked-up coins are shown, never added to the balance";
     EXPECT_EQ(countLines(LogLevel::Error), 0u);
 }
 
