@@ -206,10 +206,12 @@ TEST(Analytics, CountsByExactName) {
     EXPECT_EQ(analytics.count("level"), 0);
 }
 
+// A sink that fails warns once; a run without a data directory asked for memory only and hears nothing.
 TEST(Analytics, FailingSinkWarnsOnceAndKeepsTheRecord) {
     TempDir tmp;
     writeText(tmp.file("file"), "x");
-    for (const std::string& dataDir : {tmp.file("file"), std::string()}) {
+    const std::pair<std::string, int> cases[] = {{tmp.file("file"), 1}, {std::string(), 0}};
+    for (const auto& [dataDir, warnings] : cases) {
         SCOPED_TRACE(dataDir);
         ConsoleMark mark;
         Analytics analytics(dataDir);
@@ -217,7 +219,7 @@ TEST(Analytics, FailingSinkWarnsOnceAndKeepsTheRecord) {
         analytics.send("b");
         analytics.send("c");
         EXPECT_EQ(analytics.sent(), (std::vector<std::string>{"a", "b", "c"}));
-        EXPECT_EQ(mark.containing("analytics:", LogLevel::Warning), 1);
+        EXPECT_EQ(mark.containing("analytics:", LogLevel::Warning), warnings);
     }
 }
 

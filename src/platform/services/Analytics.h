@@ -1,7 +1,8 @@
 #pragma once
 // Analytics sink: named events appended as JSON lines to analytics.jsonl in the data directory.
 // Sending never fails towards the caller; a sink that cannot be written is reported once and the
-// events are still kept in memory, where tests and scenarios read them.
+// events are still kept in memory, where tests and scenarios read them. Without a data directory they
+// are kept in memory only, without a word: that run asked for no files.
 
 #include <string>
 #include <string_view>
