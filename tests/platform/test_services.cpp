@@ -206,6 +206,16 @@ TEST(Analytics, CountsByExactName) {
     EXPECT_EQ(analytics.count("level"), 0);
 }
 
+TEST(Analytics, RecordKeepsTheLatestEventsOnly) {
+    Analytics analytics("");
+    const size_t total = Analytics::kRecordEvents * 2;
+    for (size_t i = 0; i < total; ++i) analytics.send(std::to_string(i));
+    ASSERT_GE(analytics.sent().size(), Analytics::kRecordEvents);
+    EXPECT_LE(analytics.sent().size(), Analytics::kRecordEvents + Analytics::kRecordEvents / 4);
+    EXPECT_EQ(analytics.sent().back(), std::to_string(total - 1));
+    EXPECT_EQ(analytics.sent().front(), std::to_string(total - analytics.sent().size()));
+}
+
 // A sink that fails warns once; a run without a data directory asked for memory only and hears nothing.
 TEST(Analytics, FailingSinkWarnsOnceAndKeepsTheRecord) {
     TempDir tmp;

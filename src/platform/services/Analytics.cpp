@@ -40,6 +40,9 @@ Analytics::~Analytics() {
 
 void Analytics::send(std::string_view eventName) noexcept {
     try {
+        // As the console's record: the oldest go a quarter at a time.
+        if (sent_.size() >= kRecordEvents + kRecordEvents / 4)
+            sent_.erase(sent_.begin(), sent_.begin() + long(sent_.size() - kRecordEvents));
         sent_.emplace_back(eventName);
         // Without a data directory (the demo, benchmarks) memory is where events were asked to go.
         if (path_.empty()) return;
