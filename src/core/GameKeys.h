@@ -19,6 +19,9 @@ inline constexpr int kAny = std::numeric_limits<int>::max();
 // Progression.
 inline constexpr Key levels{"levels", 0,
                             "highest unlocked story level, 0-based; grows by 1 per win, at most 9", 0, 9};
+inline constexpr Key levelsWon{
+    "levelsWon", 0, "story levels won at least once, one bit a level (1 = level 0, 2 = level 1, ...)", 0,
+    1023};
 inline constexpr Key Clevels{
     "Clevels", 0,
     "story level being played, 0-based; index into the per-level lists (10: the tower, "
@@ -55,7 +58,7 @@ inline constexpr Key effectno{"effectno", 0, "index of the chosen power effect",
 inline constexpr std::array kAll{
     levels,   Clevels,    Clevels2,   Clevels3,   BikeLevels, fireLevels, PreMode, Mode,  BikeCurrentLevel,
     Coins,    Charactor1, Charactor2, Charactor3, Charactor4, Car1,       Car2,    Bike1, Bike2,
-    Diamonds, Gems,       WheelGift,  sound,      effectno};
+    Diamonds, Gems,       WheelGift,  sound,      effectno,   levelsWon};
 
 // The store reads 0 for a key never written, which is what a fresh install must see for every key, and
 // that value must be one the key may hold.
@@ -75,6 +78,12 @@ int coinBalance();
 /// Adds to (or, negative, takes from) the balance and stores it at once; the result stays within
 /// 0..INT_MAX whatever was stored. Returns the new balance.
 int addCoins(int amount);
+
+/// Story level `level` (0 to 9) counts as won: it is in `wonBits`, or a later level is unlocked (a win
+/// is how a level unlocks the next, so a store from before the won levels were kept still shows them).
+constexpr bool levelWon(int level, int unlocked, int wonBits) {
+    return level < unlocked || (level >= 0 && level < 10 && (wonBits >> level & 1) != 0);
+}
 
 /// Highest unlocked level after winning `wonLevel` while `unlocked` is stored: one more when the won
 /// level is the highest unlocked one and that is at most 8.
