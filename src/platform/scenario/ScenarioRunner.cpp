@@ -481,6 +481,17 @@ void ScenarioRunner::screenshot(const std::string& file) {
     out_ << "note " << where() << ": screenshot " << file << " skipped (headless, no file written)\n";
 }
 
+void ScenarioRunner::resizeWindow(int width, int height) {
+    if (options_.window && options_.windowHooks.resize) {
+        std::string why;
+        if (!options_.windowHooks.resize(*engine_, width, height, why))
+            throw ScenarioError("window-size " + std::to_string(width) + " " + std::to_string(height) + ": " +
+                                why);
+        return;
+    }
+    out_ << "note " << where() << ": window-size " << width << " " << height << " skipped (headless)\n";
+}
+
 bool ScenarioRunner::execute(const Args& t) {
     const std::string& cmd = t[0].text;
     if (t[0].quoted) throw ScenarioError("a command is not quoted: " + inQuotes(cmd));
@@ -562,6 +573,13 @@ bool ScenarioRunner::execute(const Args& t) {
     } else if (cmd == "screenshot") {
         needArgs(t, 1, 1, "screenshot FILE");
         screenshot(t[1].text);
+    } else if (cmd == "window-size") {
+        needArgs(t, 2, 2, "window-size W H");
+        int w = parseIntArg(t[1], "window-size"), h = parseIntArg(t[2], "window-size");
+        if (w < 320 || h < 240 || w > 7680 || h > 4320)
+            throw ScenarioError("window-size: wants 320×240 to 7680×4320, not " + std::to_string(w) + "×" +
+                                std::to_string(h));
+        resizeWindow(w, h);
     } else {
         if (ScenarioChecks::isCheck(cmd))
             throw ScenarioError("unknown command " + inQuotes(cmd) + " (a check is written: expect " + cmd +
