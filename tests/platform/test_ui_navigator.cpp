@@ -249,6 +249,14 @@ TEST_F(NavigatorTest, BackTapsAClosingButtonAndMenuTapsPauseWhileDriving) {
     EXPECT_FALSE(nav.back());
     EXPECT_TRUE(nav.menu());
     EXPECT_EQ(clicks["Pause"], 1);
+
+    // A fade over the HUD but its pause button: nothing drives, nothing to back out of, and Escape
+    // still pauses.
+    place(canvas, "Fade", {-100, 0}, {1720, 1080})->addComponent<Image>();
+    refresh();
+    ASSERT_TRUE(nav.live());
+    EXPECT_TRUE(nav.menu());
+    EXPECT_EQ(clicks["Pause"], 2);
 }
 
 // --- the pad and the keyboard -------------------------------------------------------------------------

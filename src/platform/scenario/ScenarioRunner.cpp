@@ -17,9 +17,11 @@
 #include "platform/services/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/UiNavigator.h"
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +34,15 @@ namespace nr {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Keys are named without regard to case, as the game's input matches them.
+bool isEscape(std::string_view key) {
+    constexpr std::string_view kEscape = "escape";
+    if (key.size() != kEscape.size()) return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(key[i])) != kEscape[i]) return false;
+    return true;
+}
 
 // A wait that game time cannot finish (a crawling time scale) gives up after this much unscaled time.
 constexpr double kMaxWaitSeconds = 3600;
@@ -555,6 +566,13 @@ bool ScenarioRunner::execute(const Args& t) {
         e.input().release(t[1].text);
     } else if (cmd == "key") {
         needArgs(t, 1, 1, "key NAME");
+        // As the keyboard does in the window: Escape first closes a panel or presses the pause button
+        // through the on-screen buttons, and only reaches the game when neither is there.
+        if (isEscape(t[1].text)) {
+            UiNavigator nav;
+            nav.refresh(e);
+            if (nav.menu()) return true;
+        }
         e.input().tapKey(t[1].text);
     } else if (cmd == "drag") {
         needArgs(t, 2, 2, "drag PATH DX");

@@ -314,7 +314,9 @@ bool UiNavigator::back() {
 
 bool UiNavigator::menu() {
     refreshIfStale();
-    if (live_) return back();
+    if (live_ && back()) return true;
+    // In play, and wherever a pause button still shows with nothing to back out of (a fade that leaves
+    // it uncovered), Escape pauses.
     for (Button* b : buttons_)
         if (namedLike(*b, {"pause"})) {
             tap(b);
