@@ -3,11 +3,13 @@
 #include "core/SceneRefs.h"
 #include "mission/TIMER.h"
 #include "mission/Vok52GAME_MANAGER.h"
+#include "mission/Vok52MyGameManager.h"
 #include "platform/kits/MiniMapMarker.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Console.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIRect.h"
 
 #include <algorithm>
 
@@ -25,6 +27,31 @@ void ObjectiveList::awake() {
                  describe(*this), lastStep.size(), rows.size());
 }
 
+void ObjectiveList::start() {
+    // The level is set up by now: drop the rows for steps it does not have (a call point, say).
+    const Vok52MyGameManager* m = Vok52MyGameManager::ins;
+    SceneObject* level = m ? m->currentLevelObject() : nullptr;
+    std::vector<int> steps;
+    if (level)
+        for (const MiniMapMarker* marker : level->getComponentsInChildren<MiniMapMarker>(true))
+            steps.push_back(marker->objective);
+    int hidden = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Text* t = rows[i];
+        if (!t || t->destroyed()) continue;
+        UIRect* rect = t->object()->getComponent<UIRect>();
+        if (rect && hidden > 0) rect->anchoredPosition.y += rowHeight * float(hidden);
+        int need = i < needsStep.size() ? needsStep[i] : -1;
+        if (need >= 0 && std::find(steps.begin(), steps.end(), need) == steps.end()) {
+            t->object()->setActive(false);
+            ++hidden;
+        }
+    }
+    if (UIRect* card = object()->getComponent<UIRect>()) card->sizeDelta.y -= rowHeight * float(hidden);
+    // Numbered as shown.
+    shownReached_ = -2;
+}
+
 void ObjectiveList::update() {
     // Before the clock first runs (the cutscene), zones are still being switched on: what shows then is
     // not yet the way.
@@ -40,11 +67,13 @@ void ObjectiveList::update() {
 }
 
 void ObjectiveList::show(bool allDone) {
+    int number = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         Text* t = rows[i];
-        if (!t || t->destroyed()) continue;
+        if (!t || t->destroyed() || !t->object()->activeSelf()) continue;
+        ++number;
         bool done = allDone || (i < lastStep.size() && reached_ > lastStep[i]);
-        t->text = (done ? "\u2713  " : std::to_string(i + 1) + "  ") + captions_[i];
+        t->text = (done ? "\u2713  " : std::to_string(number) + "  ") + captions_[i];
         t->color = done ? doneColor : todoColor;
     }
 }
@@ -56,6 +85,8 @@ using nr::ObjectiveList;
 NR_REGISTER(ObjectiveList, c) {
     c.field("rows", &ObjectiveList::rows);
     c.field("lastStep", &ObjectiveList::lastStep);
+    c.field("needsStep", &ObjectiveList::needsStep);
+    c.field("rowHeight", &ObjectiveList::rowHeight);
     c.field("todoColor", &ObjectiveList::todoColor);
     c.field("doneColor", &ObjectiveList::doneColor);
 }
