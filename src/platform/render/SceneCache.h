@@ -1,6 +1,7 @@
 #pragma once
 // What the renderer draws from one scene, found once and kept: renderers (static ones apart, for the
-// instanced batches), lights, cameras, particle effects, canvases, mini-maps and the render settings.
+// static city), lights, cameras, particle effects, canvases, what asks for the mini-map and the render
+// settings.
 // Looked up again when the scene is replaced or grows, and every couple of seconds for components added
 // to existing objects; walking the whole scene every frame would cost more than drawing it.
 
@@ -15,7 +16,8 @@ class Camera;
 class Canvas;
 class Light;
 class MeshRenderer;
-class MiniMap;
+class MiniMapView;
+class Component;
 class ParticleEffect;
 class RenderSettings;
 class Scene;
@@ -23,6 +25,12 @@ struct Model;
 }  // namespace nr
 
 namespace nr::render {
+
+/// A component that asks for the mini-map picture.
+struct MapEntry {
+    const Component* component = nullptr;
+    const MiniMapView* view = nullptr;
+};
 
 struct RendererEntry {
     MeshRenderer* renderer = nullptr;
@@ -47,7 +55,7 @@ class SceneCache {
     std::vector<Camera*> cameras;
     std::vector<ParticleEffect*> particles;
     std::vector<Canvas*> canvases;
-    std::vector<MiniMap*> minimaps;
+    std::vector<MapEntry> minimaps;
     RenderSettings* settings = nullptr;
 
   private:
