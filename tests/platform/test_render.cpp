@@ -332,7 +332,7 @@ TEST_F(RenderScene, TheMiniMapAsksForAWindowRoundItsTargetTurnedWithItAndTheCach
     EXPECT_NEAR(distance(r.centre, {10, 0, -30}), 0, 1e-4f);
     EXPECT_EQ(r.yaw, 0) << "north up unless it turns with the target";
     EXPECT_EQ(r.range, 1) << "never narrower than a metre";
-    EXPECT_EQ(r.screenPosition, (Vec2{24, -300}));
+    EXPECT_EQ(r.screenPosition, (Vec2{24, 1080 - 300})) << "placed on the GUI screen";
     EXPECT_EQ(r.screenSize, 260);
     map->rotateWithTarget = true;
     EXPECT_NEAR(map->miniMapRequest().yaw, 90, 1e-3f);
