@@ -33,6 +33,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace nr::test {
@@ -508,6 +509,59 @@ TEST(RenderPictures, RecipesPaintTheirLayersInOrderWithOutlinesGradientsAndCuts)
     EXPECT_TRUE(near(paintAt(*r, 0.5f, 0), {1, 0, 0, 1}));     // its hole shows the disc
     EXPECT_TRUE(near(paintAt(*r, 0, -0.48f), {1, 1, 1, 1}));   // the upper half of a ring
     EXPECT_TRUE(near(paintAt(*r, 0, -0.72f), {1, 0, 0, 1}));   // ...not its lower half
+}
+
+// The steepest change of opacity in a picture in the atlas, per picture unit (its shorter side is 2).
+float steepestEdge(const SpriteAtlas& atlas, const std::string& name) {
+    const Sprite& s = atlas.find(name);
+    auto alpha = [&](int x, int y) {
+        return float(atlas.pixels()[(size_t(y) * size_t(atlas.size()) + size_t(x)) * 4 + 3]) / 255;
+    };
+    float steepest = 0;
+    for (int y = s.y; y < s.y + s.h; ++y)
+        for (int x = s.x; x < s.x + s.w; ++x) {
+            if (x + 1 < s.x + s.w) steepest = std::max(steepest, std::fabs(alpha(x + 1, y) - alpha(x, y)));
+            if (y + 1 < s.y + s.h) steepest = std::max(steepest, std::fabs(alpha(x, y + 1) - alpha(x, y)));
+        }
+    return steepest * float(std::min(s.w, s.h)) / 2;
+}
+
+TEST(RenderPictures, SoftEdgesFadeOverTheirWidthAndTheMenusBackdropHasNoHardOne) {
+    std::string error;
+    auto r = PictureRecipe::fromJson(
+        nlohmann::json::parse(
+            R"({"size": [64, 64], "layers": [{"shape": "circle", "radius": 0.5, "soft": 0.4}]})"),
+        error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_NEAR(paintAt(*r, 0.29f, 0).a, 1, 1e-3f);  // inside the fade
+    EXPECT_NEAR(paintAt(*r, 0.5f, 0).a, 0.5f, 1e-3f);
+    EXPECT_NEAR(paintAt(*r, 0.71f, 0).a, 0, 1e-3f);
+    EXPECT_GT(paintAt(*r, 0.4f, 0).a, paintAt(*r, 0.6f, 0).a);
+    EXPECT_FALSE(PictureRecipe::fromJson(
+        nlohmann::json::parse(R"({"layers": [{"shape": "circle", "soft": 0}]})"), error));
+    EXPECT_THAT(error, ::testing::HasSubstr("soft must be above 0"));
+
+    // The menu's backdrop washes are stretched over the whole window: each edge must fade over a
+    // quarter of a unit at least (an eighth of the window's height), or it shows as a hard band.
+    std::ifstream in(std::string(NR_SOURCE_CONTENT_DIR) + "/scenes/Vok52newmain.json");
+    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, true, true);
+    std::vector<std::string> washes;
+    std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& j) {
+        if (j.is_object() && j.value("type", "") == "Vok52_Mainmenu_script")
+            washes = j.at("fields").at("menuBg").get<std::vector<std::string>>();
+        if (j.is_structured())
+            for (const auto& v : j) find(v);
+    };
+    find(scene);
+    ASSERT_FALSE(washes.empty());
+    SpriteAtlas game;
+    game.build(std::string(NR_SOURCE_CONTENT_DIR) + "/pictures");
+    EXPECT_THAT(game.problems(), ::testing::IsEmpty()) << "every picture fits in the atlas";
+    for (const std::string& w : washes) {
+        EXPECT_TRUE(game.has(w)) << w;
+        EXPECT_LT(steepestEdge(game, w), 4) << w;
+    }
+    EXPECT_GT(steepestEdge(game, "ring"), 50) << "the engine's ring is crisp, as a HUD ring should be";
 }
 
 TEST(RenderPictures, RecipesThatDoNotFitSayWhereAndWhy) {
