@@ -6,6 +6,8 @@
 
 #include "platform/content/PictureRecipe.h"
 #include "platform/kits/MiniMap.h"
+#include "platform/look/Camera.h"
+#include "platform/look/Light.h"
 #include "platform/look/MeshRenderer.h"
 #include "platform/render/Batch2D.h"
 #include "platform/render/FontAtlas.h"
@@ -13,6 +15,7 @@
 #include "platform/render/InstanceBatcher.h"
 #include "platform/render/InstanceBuilder.h"
 #include "platform/render/LightPoolMap.h"
+#include "platform/render/LightingPass.h"
 #include "platform/render/OcclusionBuffer.h"
 #include "platform/render/PrimitiveMesh.h"
 #include "platform/render/ProceduralTexture.h"
@@ -26,6 +29,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIRect.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -34,6 +39,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 
 namespace nr::test {
@@ -343,6 +349,38 @@ TEST_F(RenderScene, TheMiniMapAsksForAWindowRoundItsTargetTurnedWithItAndTheCach
     cache.sync(scene(), 1);
     ASSERT_EQ(cache.minimaps.size(), 1u);
     EXPECT_EQ(cache.minimaps[0].component, map);
+}
+
+TEST_F(RenderScene, NoLampsGlowLiesOverTheSplashTitleAtAnyWindowShape) {
+    std::ifstream in(std::string(NR_SOURCE_CONTENT_DIR) + "/scenes/splash.json");
+    load(std::string(std::istreambuf_iterator<char>(in), {}));
+    const Camera* cam = Camera::drawing(scene());
+    ASSERT_TRUE(cam);
+    std::vector<const UIRect*> texts;
+    for (const auto& o : scene().allObjects())
+        if (o->getComponent<Text>() && o->getComponent<UIRect>()) texts.push_back(o->getComponent<UIRect>());
+    ASSERT_FALSE(texts.empty());
+    for (float aspect : {16.0f / 9, 4.0f / 3, 21.0f / 9}) {
+        const Vec2 screen{1080 * aspect, 1080};
+        for (const auto& o : scene().allObjects()) {
+            const Light* l = o->getComponent<Light>();
+            if (!l || l->type == LightType::Directional) continue;
+            const Vec3 at = cam->worldToViewportPoint(o->position(), aspect);
+            if (at.z <= 0) continue;
+            const Vec3 edge = cam->worldToViewportPoint(
+                o->position() + cam->object()->right() * LightingPass::haloSize(*l), aspect);
+            const Vec2 c{at.x * screen.x, (1 - at.y) * screen.y};
+            const float r = std::fabs(edge.x - at.x) * screen.x;
+            for (const UIRect* t : texts) {
+                const GuiRect g = t->screenRect(screen);
+                const float dx = std::max({g.x - c.x, 0.0f, c.x - (g.x + g.w)});
+                const float dy = std::max({g.y - c.y, 0.0f, c.y - (g.y + g.h)});
+                EXPECT_GT(std::sqrt(dx * dx + dy * dy), r)
+                    << o->name() << "'s glow (" << c.x << ", " << c.y << ", radius " << r << ") over "
+                    << t->object()->name() << " at " << aspect;
+            }
+        }
+    }
 }
 
 // --- the light map --------------------------------------------------------------------------------
