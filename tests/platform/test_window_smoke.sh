@@ -42,10 +42,10 @@ for f in "$@"; do files+=("$(cd "$(dirname "$f")" && pwd)/$(basename "$f")"); do
 for shot in city hud panel; do "$check" "$out/$shot.png"; done
 
 # 3. The autopilot wins three levels in the window (at 20 frames a second, which it plays as well as 60),
-#    each photographed on its win panel.
+#    each photographed on its win panel, the first also at three more sizes (on a screen that holds them).
 autopilot=$(cd "$(dirname "$0")/../scenarios/autopilot" && pwd)/smoke.scn
-(cd "$out" && xrun "$nr" scenario --window --fixed-dt 0.05 "$autopilot")
-for level in 1 5 9; do "$check" "$out/won_$level.png"; done
+(cd "$out" && xvfb-run -a -s "-screen 0 2560x1440x24" "$nr" scenario --window --fixed-dt 0.05 "$autopilot")
+for shot in won_1 won_5 won_9 won_1_960x540 won_1_1600x1200 won_1_2560x1080; do "$check" "$out/$shot.png"; done
 
 # 4. Full screen and back with F11 from a smaller window, as a player does, F12 after each: both pictures
 #    fill the window (a picture clipped to the old size leaves a corner black).
