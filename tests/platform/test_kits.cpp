@@ -1,6 +1,7 @@
 // Movement and presentation kits: tween, path mover, weapons, cameras, mini-map.
 #include "EngineFixture.h"
 
+#include "platform/gen/RoadGridGenerator.h"
 #include "platform/input/Input.h"
 #include "platform/kits/CameraSwitcher.h"
 #include "platform/kits/Ease.h"
@@ -18,6 +19,8 @@
 #include "platform/kits/WeaponLauncher.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneFile.h"
@@ -642,6 +645,55 @@ TEST_F(EngineTest, TheLowestObjectiveStepShowingLeadsTheWayOnTheMapAndInTheWorld
     mapCam->setActive(false);
     frames(1);
     EXPECT_FALSE(arrow->activeInHierarchy());
+}
+
+// A driver is shown the way by road, but never a way heading off from the goal's bearing on the mini-map:
+// not when the shortest way by road starts behind them, nor when they have left the road nose first.
+TEST_F(EngineTest, TheWayByRoadNeverPointsAwayFromTheGoalTheMapShows) {
+    SceneObject* roads = scene().createObject("Roads");
+    auto* grid = roads->addComponent<RoadGridGenerator>();  // avenue 4 and street 4 cross at the origin
+    SceneObject* car = scene().createObject("CAR");
+    car->addComponent<BoxCollider>()->size = Vec3{2, 1, 4};
+    car->addComponent<Rigidbody>()->isKinematic = true;
+    car->addComponent<VehicleController>();
+    SceneObject* goal = scene().createObject("Cube2");
+    goal->addComponent<MiniMapMarker>()->objective = 4;
+    SceneObject* mapCam = scene().createObject("MiniMap");
+    auto* map = mapCam->addComponent<MiniMap>();
+    map->setTarget(car);
+    SceneObject* rig = scene().createObject("Way");
+    auto* way = rig->addComponent<WayArrow>();
+    way->miniMap = map;
+    way->arrow = scene().createObject("Arrow", rig);
+    way->roads = grid;
+
+    struct Case {
+        const char* what;
+        Vec3 at;
+        float yaw;
+        Vec3 goal;
+    };
+    const Case cases[] = {
+        {"on the road, going away from it", {2.25f, 0, 100}, 0, {0, 0, -200}},
+        {"on the corner's sidewalk, nose to the building, the goal behind-left",
+         {9, 0, 9},
+         45,
+         {-150, 0, -100}},
+        {"on the sidewalk beside the road, facing the goal's way", {9, 0, 30}, 180, {2.25f, 0, -200}},
+        {"in the lane, the goal at the next junction's left", {2.25f, 0, 30}, 0, {-40, 0, 72.25f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        way->setEnabled(false);  // a fresh way for each, snapped to at once
+        car->setPositionAndRotation(c.at, Quat::euler(0, c.yaw, 0));
+        goal->setPosition(c.goal);
+        frames(1);
+        way->setEnabled(true);
+        frames(1);
+        ASSERT_TRUE(way->arrow->activeInHierarchy());
+        const Vec3 bearing = Vec3{c.goal.x - c.at.x, 0, c.goal.z - c.at.z}.normalized();
+        EXPECT_GT(dot(way->direction, bearing), 0.2f) << way->direction.x << " " << way->direction.z;
+    }
 }
 
 TEST_F(EngineTest, RadarMapIsSharedAndItsPlayerCanBeCleared) {

@@ -1,9 +1,10 @@
 #pragma once
 // The way arrow: floats just ahead of the player and points to the current objective (of the objective
 // markers showing, the one with the lowest step; the mini-map shows the same one). While the player
-// drives, it points along the roads, towards the next turn of the shortest way; on foot and in the air,
-// straight at the objective. Near the objective, where its ring takes over, and whenever there is no
-// player (the mini-map does not run, in a cutscene) or no objective, it hides.
+// drives, it points along the roads, towards the next turn of the shortest way (straight at the objective
+// when that way heads off from the bearing the mini-map shows); on foot and in the air, straight at it. Near
+// the objective, where its ring takes over, and whenever there is no player (the mini-map does not run, in a
+// cutscene) or no objective, it hides.
 
 #include "platform/scene/Component.h"
 
