@@ -605,15 +605,19 @@ TEST_F(EngineTest, TheLowestObjectiveStepShowingLeadsTheWayOnTheMapAndInTheWorld
     EXPECT_TRUE(arrow->activeInHierarchy());
     expectNear(way->direction, {1, 0, 0});
     expectNear(arrow->position(), {way->ahead, way->height, 0});
-    // Within reach of its ring, the arrow steps aside; a step later, the next objective.
+    // On foot it leads nearly onto the ring, and steps aside only within reach of it; a step later, the
+    // next objective.
     robot->setPosition({25, 0, 0});
+    frames(1);
+    EXPECT_TRUE(arrow->activeInHierarchy());
+    robot->setPosition({28, 0, 0});
     frames(1);
     EXPECT_FALSE(arrow->activeInHierarchy());
     pickup->setActive(false);
     frames(30);
     EXPECT_EQ(MiniMapMarker::currentObjective(scene(), robot->position())->object(), boarding);
     EXPECT_TRUE(arrow->activeInHierarchy());
-    expectNear(way->direction, Vec3{-25, 0, 200}.normalized(), 1e-3f);
+    expectNear(way->direction, Vec3{-28, 0, 200}.normalized(), 1e-3f);
 
     // The map: the objective's marker larger than the others, and as it is off the map, an arrow on the
     // edge turned towards it (clockwise from up: north-west of north here, a little left).
@@ -634,7 +638,7 @@ TEST_F(EngineTest, TheLowestObjectiveStepShowingLeadsTheWayOnTheMapAndInTheWorld
             coinSize = it.rect.w;
     }
     EXPECT_GT(goalSize, coinSize * 1.1f);
-    EXPECT_NEAR(arrowAngle, std::atan2(-25.0f, 200.0f) * kRad2Deg, 0.5f);
+    EXPECT_NEAR(arrowAngle, std::atan2(-28.0f, 200.0f) * kRad2Deg, 0.5f);
 
     // Nothing to do, or no player (the mini-map off, as in a cutscene): no arrow.
     boarding->setActive(false);

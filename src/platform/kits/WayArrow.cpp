@@ -104,7 +104,9 @@ void WayArrow::lateUpdate() {
     MiniMapMarker* marker = MiniMapMarker::currentObjective(*object()->scene(), player->position());
     if (!marker) return show(false);
     const Vec3 goal = marker->object()->position();
-    if ((flat(goal) - flat(player->position())).length() < hideWithin) return show(false);
+    const bool walker = player->getComponent<CharacterController>() != nullptr;
+    if ((flat(goal) - flat(player->position())).length() < (walker ? walkerHideWithin : hideWithin))
+        return show(false);
     Vec3 way = wayFrom(*player, goal);
     if (way.sqrLength() < 1e-6f) return show(false);
     way = way.normalized();
@@ -123,7 +125,6 @@ void WayArrow::lateUpdate() {
     }
     const Quat turn = Quat::euler(0, yaw_, 0);
     direction = turn * Vec3::forward();
-    const bool walker = player->getComponent<CharacterController>() != nullptr;
     const Vec3 base = player->position();
     if (arrow && !arrow->destroyed())
         arrow->setPositionAndRotation(
@@ -140,6 +141,7 @@ NR_REGISTER(WayArrow, c) {
     c.field("ahead", &WayArrow::ahead);
     c.field("vehicleHeight", &WayArrow::vehicleHeight);
     c.field("hideWithin", &WayArrow::hideWithin);
+    c.field("walkerHideWithin", &WayArrow::walkerHideWithin);
     c.field("turnSpeed", &WayArrow::turnSpeed);
     c.field("tilt", &WayArrow::tilt);
     c.field("direction", &WayArrow::direction);

@@ -30,6 +30,9 @@ class WayArrow : public Component {
     float vehicleHeight = 1.2f;
     /// Metres from the objective within which the arrow hides.
     float hideWithin = 9;
+    /// The same on foot: a walker's rings are small (the boarding ring behind the vehicle), so the
+    /// arrow leads them nearly onto it.
+    float walkerHideWithin = 2.5f;
     /// Degrees per second the arrow turns towards a new way.
     float turnSpeed = 270;
     /// Degrees the arrow raises its point, so that its face is seen from the camera behind and
