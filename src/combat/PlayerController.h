@@ -9,6 +9,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Weak.h"
 
 namespace nr {
 
@@ -62,7 +63,7 @@ class PlayerController : public Behaviour {
     WeaponController* weapons();
 
     FlightSystem* flight = nullptr;
-    CameraSwitcher* View = nullptr;
+    Weak<CameraSwitcher> View;  // found in the scene at start
     bool directVelBack = false;
     bool warnedWeapons_ = false;
 };

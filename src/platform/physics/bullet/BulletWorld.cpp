@@ -6,6 +6,7 @@
 #include "platform/physics/bullet/BulletConvert.h"
 #include "platform/physics/bullet/BulletWorldCore.h"
 #include "platform/physics/bullet/CharacterMotor.h"
+#include "platform/scene/Gone.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
@@ -51,6 +52,44 @@ BulletWorld::~BulletWorld() {
     }
     links_.clear();
     core_.reset();
+}
+
+void BulletWorld::forget(const Gone& gone) {
+    // A collider or body leaves the world when it stops running, and the next step or query flushes the
+    // queues and delivers its trigger leaves; the engine waits for that step. What could still be held
+    // here (a world that never steps, as the one of the objects that survive scene loads) is dropped.
+    auto colliderGoes = [&gone](const ColliderState* s) {
+        return s && gone.has(static_cast<const Component*>(s->collider));
+    };
+    auto bodyGoes = [&gone](const BodyState* b) {
+        return b && gone.has(static_cast<const Component*>(b->rb));
+    };
+    std::erase_if(pending_, [&](const Pending& p) { return colliderGoes(p.collider) || bodyGoes(p.body); });
+    std::erase_if(dirtyBodies_, bodyGoes);
+    auto pairGoes = [&](const TriggerPair& p) { return colliderGoes(p.trigger) || colliderGoes(p.other); };
+    std::erase_if(inside_, pairGoes);
+    std::erase_if(touching_, pairGoes);
+    std::erase_if(ignored_, [&gone](const auto& p) {
+        return gone.has(static_cast<const Component*>(p.first)) ||
+               gone.has(static_cast<const Component*>(p.second));
+    });
+    for (size_t i = 0; i < loose_.size();)
+        if (colliderGoes(loose_[i]))
+            removeLoose(*loose_[i]);
+        else
+            ++i;
+    for (size_t i = 0; i < bodies_.size();) {
+        if (!bodyGoes(bodies_[i])) {
+            ++i;
+            continue;
+        }
+        if (bodies_[i]->inWorld && core_) removeBody(*bodies_[i]);
+        bodies_[i]->index = -1;
+        bodies_[i] = bodies_.back();
+        bodies_[i]->index = int(i);
+        bodies_.pop_back();
+    }
+    std::erase_if(links_, [&gone](const auto& l) { return gone.has(l.first); });
 }
 
 btDiscreteDynamicsWorld& BulletWorld::dynamics() {
