@@ -51,8 +51,9 @@ void BM_BulletRaw_ProjectB(benchmark::State& state) {
 }
 BENCHMARK(BM_BulletRaw_ProjectB)->Iterations(BulletProjectB::kSteps)->Unit(benchmark::kMillisecond);
 
-// A night city: 40 x 50 static buildings of various sizes on flat ground, one ray-cast car driving
-// down a street and one walking capsule (Bullet's kinematic character) brushing past buildings.
+// A night city: 40 x 50 static buildings of various sizes on a ground box, one car (a box body that
+// cannot turn, pushed down a street by its velocity) and one walking capsule (Bullet's kinematic
+// character) brushing past buildings: the same work as BM_PhysicsCity asks of the engine.
 class BulletCity {
   public:
     static constexpr int kColumns = 40;
@@ -65,7 +66,9 @@ class BulletCity {
         broadphase_.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs_);
 
         const float sizeX = kColumns * kPitch, sizeZ = kRows * kPitch;
-        btRigidBody::btRigidBodyConstructionInfo groundInfo(0, nullptr, &groundShape_);
+        groundShape_ = std::make_unique<btBoxShape>(btVector3((sizeX + 100) / 2, 0.5f, (sizeZ + 100) / 2));
+        btRigidBody::btRigidBodyConstructionInfo groundInfo(0, nullptr, groundShape_.get());
+        groundInfo.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0));
         ground_ = std::make_unique<btRigidBody>(groundInfo);
         world_.addRigidBody(ground_.get());
         std::uint32_t seed = 12345;
@@ -79,14 +82,13 @@ class BulletCity {
                 addStatic(half, btVector3(blockCentre(bx, sizeX), half.y(), blockCentre(bz, sizeZ)));
             }
         }
-        addCar(btVector3(streetAfter(19, sizeX), 1.2f, -sizeZ / 2 + 20));
+        addCar(btVector3(streetAfter(19, sizeX), 0.6f, -sizeZ / 2 + 20));
         addWalker(btVector3(streetAfter(9, sizeX), 1.0f, streetAfter(9, sizeZ)));
     }
 
     ~BulletCity() {
         world_.removeAction(walker_.get());
         world_.removeCollisionObject(walkerGhost_.get());
-        world_.removeVehicle(car_.get());
         world_.removeRigidBody(chassis_.get());
         for (auto& body : statics_) world_.removeRigidBody(body.get());
         world_.removeRigidBody(ground_.get());
@@ -98,13 +100,10 @@ class BulletCity {
     /// Drives and walks for one fixed step of 1/50 s.
     void step() {
         time_ += kStep;
-        const float speed = car_->getCurrentSpeedKmHour() / 3.6f;
-        for (int w = 2; w < 4; ++w) car_->applyEngineForce(speed < 15.0f ? 1500.0f : 0.0f, w);
-        // Weaves down its street, held to the middle so that it never parks against a wall.
+        // Weaves down its street at 15 m/s, held to the middle.
+        const btVector3 v = chassis_->getLinearVelocity();
         const float drift = chassis_->getWorldTransform().getOrigin().x() - carStart_.x();
-        const float steer =
-            0.04f * std::sin(time_ * 1.3f) - 0.02f * drift - 0.05f * chassis_->getLinearVelocity().x();
-        for (int w = 0; w < 2; ++w) car_->setSteeringValue(steer, w);
+        chassis_->setLinearVelocity(btVector3(3.0f * std::sin(time_ * 1.3f) - 0.5f * drift, v.y(), 15.0f));
         // A 10 m circle from a crossing: it runs into buildings and slides along their walls.
         const float walkSpeed = 4.0f;
         walker_->setWalkDirection(btVector3(std::cos(time_ * 0.4f), 0, std::sin(time_ * 0.4f)) *
@@ -139,26 +138,10 @@ class BulletCity {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, &chassisShape_, inertia);
         info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), start);
         chassis_ = std::make_unique<btRigidBody>(info);
+        chassis_->setAngularFactor(btVector3(0, 0, 0));  // the engine's freezeRotation
         chassis_->setActivationState(DISABLE_DEACTIVATION);
         world_.addRigidBody(chassis_.get());
         carStart_ = start;
-
-        btRaycastVehicle::btVehicleTuning tuning;
-        tuning.m_suspensionStiffness = 20.0f;
-        tuning.m_suspensionDamping = 2.3f;
-        tuning.m_suspensionCompression = 4.4f;
-        tuning.m_frictionSlip = 1000.0f;
-        car_ = std::make_unique<btRaycastVehicle>(tuning, chassis_.get(), &raycaster_);
-        car_->setCoordinateSystem(0, 1, 2);
-        world_.addVehicle(car_.get());
-        const btVector3 down(0, -1, 0), axle(-1, 0, 0);
-        const float radius = 0.4f, rest = 0.6f;
-        const btVector3 corners[4] = {
-            {0.8f, -0.3f, 1.5f}, {-0.8f, -0.3f, 1.5f}, {0.8f, -0.3f, -1.5f}, {-0.8f, -0.3f, -1.5f}};
-        for (int w = 0; w < 4; ++w) {
-            btWheelInfo& wheel = car_->addWheel(corners[w], down, axle, rest, radius, tuning, w < 2);
-            wheel.m_rollInfluence = 0.1f;
-        }
     }
 
     void addWalker(const btVector3& start) {
@@ -181,14 +164,12 @@ class BulletCity {
     btSequentialImpulseConstraintSolver solver_;
     btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
     btGhostPairCallback ghostPairs_;
-    btDefaultVehicleRaycaster raycaster_{&world_};
-    btStaticPlaneShape groundShape_{btVector3(0, 1, 0), 0};
+    std::unique_ptr<btBoxShape> groundShape_;
     std::unique_ptr<btRigidBody> ground_;
     std::vector<std::unique_ptr<btBoxShape>> shapes_;
     std::vector<std::unique_ptr<btRigidBody>> statics_;
     btBoxShape chassisShape_{btVector3(1.0f, 0.5f, 2.2f)};
     std::unique_ptr<btRigidBody> chassis_;
-    std::unique_ptr<btRaycastVehicle> car_;
     // Lying along z: the controller turns its shape from z-up to the up axis it is given.
     btCapsuleShapeZ walkerShape_{0.4f, 1.0f};
     std::unique_ptr<btPairCachingGhostObject> walkerGhost_;

@@ -13,27 +13,6 @@
 #include <memory>
 #include <vector>
 
-// The baseline: the same work through a virtual call over a vector of pointers. Two implementations with
-// external linkage, so that the compiler cannot turn the virtual call into a direct one.
-struct PlainBase {
-    virtual ~PlainBase() = default;
-    virtual void update(float dt) = 0;
-};
-struct PlainTicker : PlainBase {
-    float v = 0;
-    void update(float dt) override;
-};
-struct PlainOther : PlainBase {
-    double v = 0;
-    void update(float dt) override;
-};
-void PlainTicker::update(float dt) {
-    v += dt;
-}
-void PlainOther::update(float dt) {
-    v -= dt;
-}
-
 namespace nr::bench {
 namespace {
 
@@ -96,20 +75,14 @@ void BM_Behaviours10k_Trivial(benchmark::State& state) {
 }
 BENCHMARK(BM_Behaviours10k_Trivial)->Unit(benchmark::kMicrosecond);
 
+// The floor for BM_Behaviours10k_Trivial: the tightest loop a C++ programmer would write for the same
+// 10,000 updates, each adding the frame time to its own float, in one contiguous array.
 void BM_Behaviours10k_Baseline(benchmark::State& state) {
-    std::vector<std::unique_ptr<PlainBase>> owned;
-    std::vector<PlainBase*> list;
-    for (int i = 0; i < 10000; ++i) {
-        if (i == 9999)
-            owned.push_back(std::make_unique<PlainOther>());
-        else
-            owned.push_back(std::make_unique<PlainTicker>());
-        list.push_back(owned.back().get());
-    }
-    benchmark::DoNotOptimize(list.data());
-    float dt = float(kDt);
+    std::vector<float> values(10000, 0.0f);
+    benchmark::DoNotOptimize(values.data());
+    const float dt = float(kDt);
     for (auto _ : state) {
-        for (PlainBase* p : list) p->update(dt);
+        for (float& v : values) v += dt;
         benchmark::ClobberMemory();
     }
 }

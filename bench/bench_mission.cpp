@@ -218,7 +218,8 @@ class Driver {
 
 void BM_MissionDrive10min(benchmark::State& state) {
     nr::console().setEcho(false);
-    double wallS = 0, distance = 0, maxSpeed = 0, errors = 0, reversals = 0, resets = 0, junctions = 0;
+    double wallS = 0, gameS = 0, distance = 0, maxSpeed = 0, errors = 0, reversals = 0, resets = 0,
+           junctions = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto engine = freshEngine(0);
@@ -251,6 +252,7 @@ void BM_MissionDrive10min(benchmark::State& state) {
         distance = maxSpeed = 0;
         state.ResumeTiming();
 
+        const double game0 = engine->time().time();
         auto t0 = Clock::now();
         for (int f = 0; f < frames; ++f) {
             driver.step(f * kFrame, *vehicle, controller->forwardSpeed, input);
@@ -261,6 +263,7 @@ void BM_MissionDrive10min(benchmark::State& state) {
             maxSpeed = std::max(maxSpeed, double(std::fabs(controller->forwardSpeed)));
         }
         wallS = msSince(t0) / 1000.0;
+        gameS = engine->time().time() - game0;
         state.SetIterationTime(wallS);
 
         state.PauseTiming();
@@ -271,8 +274,8 @@ void BM_MissionDrive10min(benchmark::State& state) {
         engine.reset();
         state.ResumeTiming();
     }
-    state.counters["game_s"] = kGameSeconds;
-    state.counters["realtime_x"] = wallS > 0 ? kGameSeconds / wallS : 0;
+    state.counters["game_s"] = gameS;
+    state.counters["realtime_x"] = wallS > 0 ? gameS / wallS : 0;
     state.counters["distance_m"] = distance;
     state.counters["max_speed_mps"] = maxSpeed;
     state.counters["junctions"] = junctions;
@@ -295,6 +298,14 @@ void BM_UiNavigatorRefresh(benchmark::State& state) {
         return;
     }
     engine->input().setScreenSize({1280, 720});
+    for (int i = 0; i < 10; ++i) engine->frame(kFrame);
+    // In play, as the name says: the opening cutscene skipped and its chat closed, the HUD up.
+    nr::dailogs* dialogue = nr::dailogs::instance;
+    if (!dialogue) {
+        state.SkipWithError("the mission scene has no dialogue");
+        return;
+    }
+    dialogue->callOperation("offPanal");
     for (int i = 0; i < 10; ++i) engine->frame(kFrame);
     nr::UiNavigator nav;
     for (auto _ : state) nav.refresh(*engine);

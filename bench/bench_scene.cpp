@@ -70,8 +70,7 @@ void BM_LoadScene10k(benchmark::State& state) {
     nr::console().setEcho(false);
     nr::Engine engine(nr::EngineOptions{});
     const std::string text = cityText();
-    const double objects = kRoots * 10;
-    double retained = 0, peak = 0, heap = 0;
+    double objects = 0, retained = 0, peak = 0, heap = 0;
     for (auto _ : state) {
         const size_t heapBefore = mallocInUse();
         const long long liveBefore = gLive.load();
@@ -82,6 +81,7 @@ void BM_LoadScene10k(benchmark::State& state) {
             break;
         }
         state.PauseTiming();
+        objects = double(load.scene->allObjects().size());
         retained = double(gLive.load() - liveBefore) / objects;
         peak = double(gPeak.load() - liveBefore) / objects;
         heap = double(mallocInUse() - heapBefore) / objects;

@@ -20,6 +20,7 @@ namespace {
 struct Run {
     double ms;
     double rssMb;
+    int status;  // the child's wait status: a start that crashed or failed is no fast start
 };
 
 Run runOnce(const std::string& dataDir) {
@@ -37,7 +38,7 @@ Run runOnce(const std::string& dataDir) {
     struct rusage ru {};
     wait4(pid, &status, 0, &ru);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    return {ms, double(ru.ru_maxrss) / 1024.0};
+    return {ms, double(ru.ru_maxrss) / 1024.0, status};
 }
 
 void BM_StartToFirstFrame(benchmark::State& state) {
@@ -46,6 +47,11 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     double peak = 0;
     for (auto _ : state) {
         Run r = runOnce(dir);
+        if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0) {
+            state.SkipWithError(WIFSIGNALED(r.status) ? "the game was killed by a signal while starting"
+                                                      : "the game exited with an error while starting");
+            break;
+        }
         state.SetIterationTime(r.ms * 1e-3);
         if (r.rssMb > peak) peak = r.rssMb;
     }

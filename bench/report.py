@@ -29,7 +29,7 @@ PEER_MAP = {
     # firing 1,000 due delayed calls (the peer's frame cost while its timers fire, scaled to 1,000)
     "BM_DelayedCalls_Fire1000": {"time": "C_timers.fire1000_ms"},
     # one 1/60 s frame of 10,000 routines each looping on a 1 s wait, averaged over the 10 s run
-    "BM_Routines10k_Wait1s": {"time": "C_coro.frame_mean_ms", "resume_frame_ms": "C_coro.fire_mean_ms"},
+    "BM_Routines10k_Wait1s": {"time": "C_coro.frame_mean_ms"},
     # one 1/50 s step of the 1,000-box scene with 20 triggers
     "BM_PhysicsProjectB": {"time": "B.frame_mean_ms", "p95_ms": "B.frame_p95_ms", "enters": "B.enters",
                            "leaves": "B.exits", "sleeping": "B.sleeping"},

@@ -1,5 +1,6 @@
 // nightrescue: the game's one program. Plays the game, runs scenarios, checks content and edits settings.
 
+#include "core/GameKeys.h"
 #include "platform/Engine.h"
 #include "platform/scenario/Scenario.h"
 #include "platform/scene/ContentCheck.h"
@@ -14,6 +15,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -22,6 +28,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Every command-line mistake ends with this code and a hint, whichever part of the line it is in.
+constexpr int kUsageExit = 2;
+constexpr double kMinFixedDt = 1e-4;
+constexpr double kMaxFixedDt = 1;
 
 struct Options {
     std::string dataDir;
@@ -72,17 +83,57 @@ int playHeadless(const Options& o, const std::string& contentDir, const std::str
         return 1;
     }
     std::string shown = engine.scene().name();
-    if (o.frames < 0) nr::logInfo("headless: scene \"{}\"", shown);
+    if (o.frames < 0) std::cout << "headless: scene \"" << shown << "\"" << std::endl;
     const int frames = o.frames >= 0 ? o.frames : int(20.0 / o.fixedDt);
     for (int i = 0; i < frames; ++i) {
         engine.frame(o.fixedDt);
         if (engine.scene().name() != shown) {
             shown = engine.scene().name();
-            nr::logInfo("headless: scene \"{}\"", shown);
+            std::cout << "headless: scene \"" << shown << "\"" << std::endl;
         }
         if (engine.application().quitRequested()) break;
     }
     return 0;
+}
+
+// A frame time the clock can count: not 0, not so small that no frame advances, not a hitch.
+const CLI::Validator kFrameTime(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        double v = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0' || !(v >= kMinFixedDt && v <= kMaxFixedDt))
+            return fmt::format("must be a frame time in seconds from {} to {}", kMinFixedDt, kMaxFixedDt);
+        return {};
+    },
+    "S");
+
+// The data directory made usable (created when missing, writable), or empty after one clear line.
+std::string usableDataDir(const std::string& option) {
+    std::string dir = nr::resolveDataDir(option);
+    if (dir.empty()) return dir;
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        nr::logError(
+            "data dir: cannot write in {} ({}), so nothing could be saved; name another with --data-dir", dir,
+            std::strerror(errno));
+        return {};
+    }
+    return dir;
+}
+
+// Where the usage of what was typed is: "nightrescue settings --help" after "settings ...".
+std::string helpHint(const CLI::App& app) {
+    std::string sub;
+    for (const CLI::App* s : app.get_subcommands()) sub = " " + s->get_name();
+    return "hint: \"nightrescue" + sub + " --help\" shows the usage";
+}
+
+// One voice for every command-line mistake: the console's error line, then where the usage is.
+int usageError(const CLI::App& app, const std::string& message) {
+    std::string sub;
+    for (const CLI::App* s : app.get_subcommands()) sub = s->get_name() + ": ";
+    nr::logError("{}{}", sub, message);
+    std::cerr << helpHint(app) << "\n";
+    return kUsageExit;
 }
 
 }  // namespace
@@ -99,22 +150,27 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
     app.add_flag("--mute", o.mute, "Silence the sound output");
     app.add_option("--seed", o.seed, "Seed of the random numbers");
+    bool verboseConsole = false;
+    app.add_flag("--verbose", verboseConsole, "Print every console line (the game's diagnostics too)");
     app.add_option("--fixed-dt", o.fixedDt, "Frame time in seconds for headless and scenario runs")
-        ->check(CLI::PositiveNumber);
+        ->check(kFrameTime);
     app.add_option("--frames", o.frames, "Stop after this many frames")->group("");
     app.add_option("--screenshot", o.screenshot, "With --frames: save the last frame as PNG")->group("");
 
     std::vector<std::string> scenarioFiles;
     bool verbose = false;
     bool windowed = false;
+    double timeLimit = nr::ScenarioOptions{}.timeLimit;
     auto* scenario = app.add_subcommand("scenario", "Run scenario files");
-    scenario->add_option("files", scenarioFiles, "Scenario files")->required();
+    scenario->add_option("FILE", scenarioFiles, "Scenario files")->required();
     scenario->add_flag("--verbose", verbose, "Echo each command");
     scenario->add_flag("--window", windowed, "Run in a window");
     scenario->add_option("--data-dir", o.dataDir, "Use this data directory instead of a fresh one");
     scenario->add_option("--content", o.content, "The content folder to use");
     scenario->add_option("--seed", o.seed, "Seed of the random numbers");
-    scenario->add_option("--fixed-dt", o.fixedDt, "Frame time in seconds")->check(CLI::PositiveNumber);
+    scenario->add_option("--fixed-dt", o.fixedDt, "Frame time in seconds")->check(kFrameTime);
+    scenario->add_option("--time-limit", timeLimit, "Real seconds one file may run (default 300)")
+        ->check(CLI::Range(1.0, 86400.0).description("S"));
 
     auto* check = app.add_subcommand("check-content", "Validate every scene and prefab");
     check->add_option("--content", o.content, "The content folder to check");
@@ -122,24 +178,50 @@ int main(int argc, char** argv) {
     std::vector<std::string> settingsArgs;
     bool yes = false;
     auto* settings = app.add_subcommand(
-        "settings", "Read or change the settings store: list | get KEY | set KEY VALUE | reset");
-    settings->add_option("args", settingsArgs, "list | get KEY | set KEY VALUE | reset")->required();
+        "settings", "Read or change the settings store: list | get KEY | set KEY VALUE | reset --yes");
+    settings->add_option("COMMAND", settingsArgs, "list | get KEY | set KEY VALUE | reset");
     settings->add_flag("--yes", yes, "Confirm reset");
     settings->add_option("--data-dir", o.dataDir, "Where the settings store is");
+    // The program's own options (--verbose) may follow these subcommands' words too.
+    settings->fallthrough();
+    check->fallthrough();
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return usageError(app, e.what());
+    }
+    if (!o.window.empty()) {
+        int w = 0, h = 0;
+        if (!nr::parseWindowSize(o.window, w, h))
+            return usageError(app,
+                              fmt::format("--window: wants a size such as 1280x720, not \"{}\"", o.window));
+    }
+    // The player sees warnings and errors; the game's diagnostics go to console.log unless asked for.
+    nr::console().setEchoLevel(verboseConsole || verbose ? nr::LogLevel::Debug : nr::LogLevel::Warning);
 
     const std::string contentDir = findContentDir(o.content);
 
     if (*settings) {
-        std::string dataDir = nr::resolveDataDir(o.dataDir);
+        if (int rc = nr::settingsUsageError(settingsArgs, yes, nr::keys::kAll); rc != 0) {
+            std::cerr << helpHint(app) << "\n";
+            return rc;
+        }
+        std::string dataDir = usableDataDir(o.dataDir);
         if (dataDir.empty()) return 1;
-        return nr::runSettingsCommand(settingsArgs, dataDir, yes, std::cout);
+        return nr::runSettingsCommand(settingsArgs, dataDir, yes, nr::keys::kAll, std::cout);
     }
     if (*check) {
         return nr::checkContent(contentDir, std::cout);
     }
     if (*scenario) {
+        if (!o.dataDir.empty() && usableDataDir(o.dataDir).empty()) return 1;
         nr::ScenarioOptions so;
         so.contentDir = contentDir;
         so.dataDir = o.dataDir;
@@ -147,18 +229,18 @@ int main(int argc, char** argv) {
         so.fixedDt = o.fixedDt;
         so.verbose = verbose;
         so.window = windowed;
+        so.timeLimit = timeLimit;
         if (windowed) so.windowHooks = nr::ScenarioView::hooks();
         return nr::runScenarios(scenarioFiles, so);
     }
 
-    std::string dataDir = nr::resolveDataDir(o.dataDir);
-    if (!dataDir.empty()) nr::console().openLogFile(dataDir + "/console.log");
+    // A game that cannot save would lose the player's progress without a word: stop instead.
+    std::string dataDir = usableDataDir(o.dataDir);
+    if (dataDir.empty()) return 1;
+    nr::console().openLogFile(dataDir + "/console.log");
     if (o.headless) return playHeadless(o, contentDir, dataDir);
     nr::WindowOptions wo;
-    if (!o.window.empty() && !nr::parseWindowSize(o.window, wo.width, wo.height)) {
-        nr::logError("nightrescue: --window wants a size such as 1280x720, not \"{}\"", o.window);
-        return 2;
-    }
+    nr::parseWindowSize(o.window, wo.width, wo.height);
     wo.contentDir = contentDir;
     wo.dataDir = dataDir;
     wo.scene = o.scene;

@@ -3,6 +3,9 @@
 #include "platform/Engine.h"
 #include "platform/services/SettingsStore.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 namespace nr::keys {
@@ -13,6 +16,16 @@ int read(const Key& key) {
 
 void write(const Key& key, int value) {
     Engine::current().settings().setInt(std::string(key.name), value);
+}
+
+int coinBalance() {
+    return std::max(0, read(Coins));
+}
+
+int addCoins(int amount) {
+    int64_t next = std::clamp<int64_t>(int64_t(coinBalance()) + amount, 0, INT_MAX);
+    write(Coins, int(next));
+    return int(next);
 }
 
 }  // namespace nr::keys

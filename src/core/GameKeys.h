@@ -3,53 +3,65 @@
 // operations the game uses on the store: read an integer (0 when missing) and write one at once.
 // The game keeps no copy of any value: each use reads the store again.
 
+#include "platform/services/SettingsKey.h"
+
 #include <array>
+#include <limits>
 #include <string_view>
 
 namespace nr::keys {
 
-struct Key {
-    std::string_view name;
-    int defaultValue;
-    std::string_view meaning;
-};
+/// Name, default, meaning, then the values it may hold (min, max; 0 and up when not given).
+using Key = SettingsKey;
+
+inline constexpr int kAny = std::numeric_limits<int>::max();
 
 // Progression.
 inline constexpr Key levels{"levels", 0,
-                            "highest unlocked story level, 0-based; grows by 1 per win, at most 9"};
-inline constexpr Key Clevels{"Clevels", 0,
-                             "story level being played, 0-based; index into the per-level lists"};
-inline constexpr Key Clevels2{"Clevels2", 0, "rescue-prop level index of ambulance sub-mode 2"};
-inline constexpr Key Clevels3{"Clevels3", 0, "rescue-prop level index of ambulance sub-mode 3"};
-inline constexpr Key BikeLevels{"BikeLevels", 0, "progress of the bike family"};
-inline constexpr Key fireLevels{"fireLevels", 0, "progress of the fire family"};
-inline constexpr Key PreMode{"PreMode", 0, "game family chosen on the family screen"};
-inline constexpr Key Mode{"Mode", 0, "sub-mode within the ambulance family (1, 2 or 3)"};
+                            "highest unlocked story level, 0-based; grows by 1 per win, at most 9", 0, 9};
+inline constexpr Key Clevels{
+    "Clevels", 0,
+    "story level being played, 0-based; index into the per-level lists (10: the tower, "
+    "reached only by hand)",
+    0, 10};
+inline constexpr Key Clevels2{"Clevels2", 0, "rescue-prop level index of ambulance sub-mode 2", 0, 9};
+inline constexpr Key Clevels3{"Clevels3", 0, "rescue-prop level index of ambulance sub-mode 3", 0, 9};
+inline constexpr Key BikeLevels{"BikeLevels", 0, "progress of the bike family", 0, kAny};
+inline constexpr Key fireLevels{"fireLevels", 0, "progress of the fire family", 0, kAny};
+inline constexpr Key PreMode{"PreMode", 0, "game family chosen on the family screen", 0, 5};
+inline constexpr Key Mode{"Mode", 0, "sub-mode within the ambulance family (1, 2 or 3)", 0, 3};
 inline constexpr Key BikeCurrentLevel{"BikeCurrentLevel", 0,
-                                      "level index in the bike and fire families (5 to 27)"};
+                                      "level index in the bike and fire families (5 to 27)", 0, 27};
 // Economy and garages.
-inline constexpr Key Coins{"Coins", 0, "coin balance, whole coins, never below 0"};
-inline constexpr Key Charactor1{"Charactor1", 0, "robot 1 owned when 1"};
-inline constexpr Key Charactor2{"Charactor2", 0, "robot 2 owned when 1"};
-inline constexpr Key Charactor3{"Charactor3", 0, "robot 3 owned when 1"};
-inline constexpr Key Charactor4{"Charactor4", 0, "robot 4 owned when 1"};
-inline constexpr Key Car1{"Car1", 0, "vehicle 1 owned when 1"};
-inline constexpr Key Car2{"Car2", 0, "vehicle 2 owned when 1"};
-inline constexpr Key Bike1{"Bike1", 0, "bike 1 owned when 1"};
-inline constexpr Key Bike2{"Bike2", 0, "bike 2 owned when 1"};
+inline constexpr Key Coins{"Coins", 0, "coin balance, whole coins, never below 0", 0, kAny};
+inline constexpr Key Charactor1{"Charactor1", 0, "robot 1 owned when 1", 0, 1};
+inline constexpr Key Charactor2{"Charactor2", 0, "robot 2 owned when 1", 0, 1};
+inline constexpr Key Charactor3{"Charactor3", 0, "robot 3 owned when 1", 0, 1};
+inline constexpr Key Charactor4{"Charactor4", 0, "robot 4 owned when 1", 0, 1};
+inline constexpr Key Car1{"Car1", 0, "vehicle 1 owned when 1", 0, 1};
+inline constexpr Key Car2{"Car2", 0, "vehicle 2 owned when 1", 0, 1};
+inline constexpr Key Bike1{"Bike1", 0, "bike 1 owned when 1", 0, 1};
+inline constexpr Key Bike2{"Bike2", 0, "bike 2 owned when 1", 0, 1};
+// The prize wheel, where coins come from.
+inline constexpr Key Diamonds{"Diamonds", 0, "diamonds won on the prize wheel, exchanged into coins", 0,
+                              kAny};
+inline constexpr Key Gems{"Gems", 0, "gems won on the prize wheel, exchanged into coins", 0, kAny};
+inline constexpr Key WheelGift{
+    "WheelGift", 0, "1 once the prize wheel's one-time gift of coins was given; never reset", 0, 1};
 // Settings and presentation.
-inline constexpr Key sound{"sound", 0, "1 = sound muted, 0 = sound on"};
-inline constexpr Key effectno{"effectno", 0, "index of the chosen power effect"};
+inline constexpr Key sound{"sound", 0, "1 = sound muted, 0 = sound on", 0, 1};
+inline constexpr Key effectno{"effectno", 0, "index of the chosen power effect", 0, kAny};
 
 inline constexpr std::array kAll{
-    levels, Clevels,    Clevels2,   Clevels3,   BikeLevels, fireLevels, PreMode, Mode,  BikeCurrentLevel,
-    Coins,  Charactor1, Charactor2, Charactor3, Charactor4, Car1,       Car2,    Bike1, Bike2,
-    sound,  effectno};
+    levels,   Clevels,    Clevels2,   Clevels3,   BikeLevels, fireLevels, PreMode, Mode,  BikeCurrentLevel,
+    Coins,    Charactor1, Charactor2, Charactor3, Charactor4, Car1,       Car2,    Bike1, Bike2,
+    Diamonds, Gems,       WheelGift,  sound,      effectno};
 
-// The store reads 0 for a key never written, which is what a fresh install must see for every key.
+// The store reads 0 for a key never written, which is what a fresh install must see for every key, and
+// that value must be one the key may hold.
 static_assert([] {
     for (const Key& k : kAll)
-        if (k.defaultValue != 0) return false;
+        if (k.defaultValue != 0 || !k.allows(k.defaultValue) || k.min > k.max) return false;
     return true;
 }());
 
@@ -57,6 +69,12 @@ static_assert([] {
 int read(const Key& key);
 /// Stores the value under the key at once.
 void write(const Key& key, int value);
+
+/// The coin balance as the economy uses it: a negative stored value (a damaged store) counts as 0.
+int coinBalance();
+/// Adds to (or, negative, takes from) the balance and stores it at once; the result stays within
+/// 0..INT_MAX whatever was stored. Returns the new balance.
+int addCoins(int amount);
 
 /// Highest unlocked level after winning `wonLevel` while `unlocked` is stored: one more when the won
 /// level is the highest unlocked one and that is at most 8.

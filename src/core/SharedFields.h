@@ -16,10 +16,10 @@ struct SharedField {
 };
 
 inline constexpr std::array kAll{
-    // The garage choices (held in core until the garages exist, read by the mission and the effects).
-    SharedField{"Robot_Selected.c_no", "core/Robot_Selected.h", "index of the selected robot"},
-    SharedField{"Vehicleselect.c_no", "core/Vehicleselect.h", "index of the selected vehicle"},
-    SharedField{"Bike_Selection.b_no", "core/Bike_Selection.h", "index of the selected bike"},
+    // The garage choices, read by the mission and the effects.
+    SharedField{"Robot_Selected.c_no", "frontend/Robot_Selected.h", "index of the selected robot"},
+    SharedField{"Vehicleselect.c_no", "frontend/Vehicleselect.h", "index of the selected vehicle"},
+    SharedField{"Bike_Selection.b_no", "frontend/Bike_Selection.h", "index of the selected bike"},
     // The mission's flags and counters.
     SharedField{"Vok52GAME_MANAGER.isGameOver", "mission/Vok52GAME_MANAGER.h",
                 "a win may be declared; cleared when a flow manager is created"},
@@ -39,6 +39,7 @@ inline constexpr std::array kAll{
     SharedField{"dailogs.instance", "story/dailogs.h", "the mission's dialogue"},
     SharedField{"CutScene1new.instance", "story/CutScene1new.h", "the first level's cutscene"},
     SharedField{"GameSetup.ins", "combat/GameSetup.h", "the scene's set-up: entry door, coin label"},
+    SharedField{"new12.ins", "fx/new12.h", "the scene's robot shower"},
     // The engine's own, which behaviours read.
     SharedField{"FlightSystem.instance", "platform/kits/FlightSystem.h", "the flight kit that runs"},
     SharedField{"RadarMap.instance", "platform/kits/RadarMap.h", "the radar map"},

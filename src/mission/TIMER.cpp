@@ -49,6 +49,7 @@ void TIMER::update() {
         stopCoroutine("LoseTime");
         ispause = false;
         Vok52GAME_MANAGER::isGameOver = true;
+        if (Vok52GAME_MANAGER* flow = Vok52GAME_MANAGER::instance) flow->TimeUp();
         setActiveRef(FAILPANANL, true, *this, "FAILPANANL");
     }
 }

@@ -6,6 +6,8 @@
 #include "mission/TIMER.h"
 #include "mission/Vok52MyGameManager.h"
 #include "platform/Engine.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Application.h"
@@ -77,8 +79,21 @@ void Vok52GAME_MANAGER::update() {
     if (!isGameFail) return;
     isGameFail = false;
     failed = true;
+    stopDriving();
     hideOnFootHud();
     setActiveRef(GameFail, true, *this, "GameFail");
+}
+
+void Vok52GAME_MANAGER::TimeUp() {
+    timedOut_ = true;
+    stopDriving();
+}
+
+void Vok52GAME_MANAGER::stopDriving() {
+    Vok52MyGameManager* m = Vok52MyGameManager::ins;
+    SceneObject* vehicle = m && !m->dVC.empty() ? m->dVC[0] : nullptr;
+    if (!alive(vehicle)) return;
+    if (VehicleController* v = vehicle->getComponent<VehicleController>()) v->SetDriverControl(false);
 }
 
 void Vok52GAME_MANAGER::hideOnFootHud() {
@@ -92,11 +107,14 @@ void Vok52GAME_MANAGER::hideOnFootHud() {
 
 void Vok52GAME_MANAGER::GameComplete() {
     if (!isGameOver) return;
+    // A mission lost to the clock or the water stays lost: nothing may unlock through its panel.
+    if (timedOut_ || failed) return;
     TIMER::ispause = false;
     int won = keys::read(keys::Clevels);
     int unlocked = keys::read(keys::levels);
     if (int next = keys::unlockedAfterWin(won, unlocked); next != unlocked) keys::write(keys::levels, next);
     isGameOver = false;
+    stopDriving();
     hideOnFootHud();
     setActiveRef(GameWin, true, *this, "GameWin");
 }
@@ -174,6 +192,9 @@ void Vok52GAME_MANAGER::CarResetButton(Button* button) {
     else if (SceneObject* vehicle = elementAt(m->dVC, 0, *m, "dVC")) {
         Vec3 p = vehicle->localPosition();
         vehicle->setLocalPosition({p.x, p.y + kResetLift, p.z - kResetBack});
+        // A zone that held the vehicle still made it kinematic; lifted out of the zone it would hang
+        // there for the rest of the mission, so it goes back under physics to fall onto the road.
+        if (Rigidbody* body = vehicle->getComponent<Rigidbody>()) body->isKinematic = false;
     }
     if (!required(button, *this, "CarResetButton's button")) return;
     button->interactable = false;
@@ -213,6 +234,7 @@ NR_REGISTER(Vok52GAME_MANAGER, c) {
     c.field("resetBtn", &Vok52GAME_MANAGER::resetBtn);
     c.op("OnButtunClick", &Vok52GAME_MANAGER::OnButtunClick);
     c.op("GameComplete", &Vok52GAME_MANAGER::GameComplete);
+    c.op("TimeUp", &Vok52GAME_MANAGER::TimeUp);
     c.op("CheckForPanels", &Vok52GAME_MANAGER::CheckForPanels);
     c.op("CarResetButton", &Vok52GAME_MANAGER::CarResetButton);
     c.op("ButtonOn", &Vok52GAME_MANAGER::ButtonOn);

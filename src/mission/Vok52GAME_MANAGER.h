@@ -42,6 +42,8 @@ class Vok52GAME_MANAGER : public Behaviour {
     /// The panels' buttons, by the name each passes; any other name does nothing.
     void OnButtunClick(std::string name);
     void GameComplete();
+    /// The level clock ran out (the time-up panel is open): the mission can no longer be won.
+    void TimeUp();
     /// Shows the result panel again and logs the result.
     void CheckForPanels();
     void CarResetButton(Button* button);
@@ -50,6 +52,10 @@ class Vok52GAME_MANAGER : public Behaviour {
 
   private:
     void hideOnFootHud();
+    /// A result panel opens: the vehicle no longer answers the steering and the pedals under it.
+    void stopDriving();
+
+    bool timedOut_ = false;
 };
 
 }  // namespace nr

@@ -1,9 +1,9 @@
 #include "mission/Vok52MyGameManager.h"
 
 #include "core/GameKeys.h"
-#include "core/Robot_Selected.h"
 #include "core/SceneRefs.h"
-#include "core/Vehicleselect.h"
+#include "frontend/Robot_Selected.h"
+#include "frontend/Vehicleselect.h"
 #include "mission/Patients_Handler.h"
 #include "platform/anim/Animator.h"
 #include "platform/kits/FollowCamera.h"

@@ -15,6 +15,8 @@ namespace nr {
 
 void coinss::onTriggerEnter(Collider* other) {
     if (!other || !other->object() || !other->object()->compareTag("Player")) return;
+    if (hidden_) return;
+    hidden_ = true;
     if (AudioSource* sound = required(audioset, *this, "audioset")) sound->play();
     setActiveRef(coins1, false, *this, "coins1");
     coin_counter += kCoinValue;
@@ -27,6 +29,7 @@ void coinss::onTriggerEnter(Collider* other) {
 }
 
 void coinss::coinon() {
+    hidden_ = false;
     setActiveRef(coins1, true, *this, "coins1");
 }
 

@@ -20,6 +20,9 @@ class coinss : public Behaviour {
     void onTriggerEnter(Collider* other) override;
     /// Shows the coin again.
     void coinon();
+
+  private:
+    bool hidden_ = false;  // taken and not back yet: not there to take
 };
 
 }  // namespace nr

@@ -2,6 +2,7 @@
 #include "MissionScene.h"
 
 #include "mission/CheckForPanels.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Application.h"
 
@@ -33,7 +34,9 @@ TEST_P(UnlockRule, WinStoresTheNextLevelOnlyForTheHighestUnlockedOneUpToEight) {
 
 INSTANTIATE_TEST_SUITE_P(Table, UnlockRule,
                          ::testing::Values(UnlockCase{0, 0, 1}, UnlockCase{3, 3, 4}, UnlockCase{2, 3, 3},
-                                           UnlockCase{8, 8, 9}, UnlockCase{9, 9, 9}, UnlockCase{10, 10, 10}),
+                                           UnlockCase{8, 8, 9}, UnlockCase{9, 9, 9}, UnlockCase{10, 10, 10},
+                                           // a hand-edited store: the won level above the unlocked one
+                                           UnlockCase{5, 3, 3}),
                          [](const auto& info) {
                              return "Won" + caseNumber(info.param.clevels) + "WithLevels" +
                                     caseNumber(info.param.levels);
@@ -56,6 +59,28 @@ TEST_F(MissionTest, WinNeedsTheGameOverFlagAndUnlocksOnce) {
     EXPECT_TRUE(flow->GameWin->activeSelf());
     EXPECT_EQ(settings().getInt("levels"), 4);
 }
+
+// The time-out sets the win flag too; neither it nor a fail may let a later arrival win or unlock.
+class LostMission : public MissionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostMission, CannotBeWonOrUnlockAfterwards) {
+    const bool byClock = GetParam();
+    settings().setInt("levels", 2);
+    play(2);
+    if (byClock) {
+        timer->PT = 0;
+    } else {
+        Vok52GAME_MANAGER::isGameFail = true;
+    }
+    frames(1);
+    ASSERT_TRUE((byClock ? timer->FAILPANANL : flow->GameFail)->activeSelf());
+    Vok52GAME_MANAGER::isGameOver = true;  // what the destination zone sets before it asks
+    flow->GameComplete();
+    EXPECT_FALSE(flow->GameWin->activeSelf());
+    EXPECT_EQ(settings().getInt("levels"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimeUpOrFail, LostMission, ::testing::Bool());
 
 TEST_F(MissionTest, CreatingTheFlowManagerClearsTheMissionFlags) {
     Vok52GAME_MANAGER::isGameOver = true;
@@ -173,6 +198,17 @@ TEST_F(MissionTest, ResetButtonLiftsTheVehicleAndIsNotPressableForTenSeconds) {
     EXPECT_FALSE(button->pressable());
     runFor(0.2);
     EXPECT_TRUE(button->pressable());
+}
+
+// A zone that holds the vehicle still makes it kinematic; RESET must hand it back to physics.
+TEST_F(MissionTest, ResetReleasesAVehicleThatAZoneHeldStill) {
+    play(0);
+    auto* body = vehicle->addComponent<Rigidbody>();
+    body->isKinematic = true;
+    SceneObject* b = make("ResetButton");
+    scene().goLive({b});
+    flow->CarResetButton(b->addComponent<Button>());
+    EXPECT_FALSE(body->isKinematic);
 }
 
 class Panels : public MissionTest {

@@ -1,8 +1,8 @@
 #include "../platform/CaseName.h"
 #include "MissionScene.h"
 
-#include "core/Robot_Selected.h"
-#include "core/Vehicleselect.h"
+#include "frontend/Robot_Selected.h"
+#include "frontend/Vehicleselect.h"
 
 namespace nr::test {
 

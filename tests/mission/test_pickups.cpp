@@ -13,6 +13,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/scene/Weak.h"
+#include "platform/services/SettingsStore.h"
 
 namespace nr::test {
 
@@ -73,12 +74,17 @@ TEST_F(PickupTest, ACoinTakenThreeTimesFourSecondsApartShowsThirty) {
         EXPECT_FALSE(coinObject->activeSelf());
         EXPECT_TRUE(sound->isPlaying());
         EXPECT_EQ(setup->coins_text->text, std::to_string(10 * take));
+        coin->onTriggerEnter(player);  // out and back in at once: the hidden coin is not there to take
         runFor(3.9);
+        coin->onTriggerEnter(player);
+        EXPECT_EQ(coinss::coin_counter, 10 * take);
         EXPECT_FALSE(coinObject->activeSelf());
         runFor(0.15);
         EXPECT_TRUE(coinObject->activeSelf());
     }
     EXPECT_EQ(coinss::coin_counter, 30);
+    EXPECT_EQ(engine->settings().getInt("Coins"), 0)
+        << "picked-up coins are shown, never added to the balance";
     EXPECT_EQ(countLines(LogLevel::Error), 0u);
 }
 

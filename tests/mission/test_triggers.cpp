@@ -140,6 +140,26 @@ TEST_F(TriggerTest, RingFillsInTwoSecondsAndFallsBackWhenTheVehicleLeaves) {
     EXPECT_EQ(destination->successCheck, 1);
 }
 
+// The vehicle leaving the parking bay before the ring is full stops the parking: the ring falls back and
+// nothing of the hand-over happens.
+TEST_F(TriggerTest, LeavingTheParkingBayEarlyStopsTheParking) {
+    start(10);
+    boarding->onTriggerEnter(robotCollider());  // above the story levels: by car first, showing the bay
+    runFor(2.6);
+    ASSERT_TRUE(shown(1));
+    parkingZone->onTriggerEnter(car);
+    runFor(1.0);
+    EXPECT_NEAR(ring->fillAmount(), 0.5f, 0.01f);
+    parkingZone->onTriggerExit(car);
+    EXPECT_FALSE(parkingZone->checking);
+    frames(1);
+    EXPECT_EQ(ring->fillAmount(), 0.0f);
+    runFor(3);
+    EXPECT_EQ(parkingZone->counter, 0);
+    EXPECT_TRUE(shown(1));
+    EXPECT_FALSE(parkingZone->isInvoking("CarToRobot"));
+}
+
 TEST_F(TriggerTest, ASecondFullRingAsksForNoSecondWin) {
     start(5);
     onlyDestinationShown();

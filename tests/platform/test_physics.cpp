@@ -179,6 +179,31 @@ TEST_F(PhysicsTest, TriggerNamesTheOwnObjectOfEachColliderAndTellsTheBodyToo) {
     EXPECT_EQ(vp->log, (std::vector<std::string>{"enter Zone"}));
 }
 
+// A trigger on a child of a body moves with the body and speaks for the body's object, but never pairs
+// with the body's own solid colliders, however they overlap.
+TEST_F(PhysicsTest, ATriggerOnABodysChildIgnoresItsOwnBodyAndHearsOthers) {
+    SceneObject* van = make("Van", {0, 0, 0});
+    Rigidbody* rb = body(van, false);
+    rb->useGravity = false;
+    PhysicsProbe* vanProbe = probe(van);
+    box(make("Hull", {0, 0, 0}, van), {2, 1, 2});
+    SceneObject* sensor = make("Sensor", {0, 0, 0.5f}, van);
+    box(sensor, {3, 3, 3}, true);
+    PhysicsProbe* sensorProbe = probe(sensor);
+    steps(5);
+    EXPECT_TRUE(sensorProbe->log.empty());
+    EXPECT_TRUE(vanProbe->log.empty());
+
+    SceneObject* crate = make("Crate", {0, 0, 6});
+    box(crate, {1, 1, 1});
+    body(crate, false)->useGravity = false;
+    rb->setVelocity({0, 0, 10});  // the van drives the sensor onto the crate
+    steps(25);
+    EXPECT_EQ(sensorProbe->log, (std::vector<std::string>{"enter Crate"}));
+    ASSERT_FALSE(vanProbe->log.empty());
+    EXPECT_EQ(vanProbe->log.front(), "enter Crate");
+}
+
 // --- bodies ------------------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, KinematicBodyHoldsStillAndStopsWhereItIs) {

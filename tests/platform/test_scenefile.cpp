@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "TempDir.h"
 
 #include "platform/gen/GridGenerator.h"
 #include "platform/scene/ClassBuilder.h"
@@ -8,6 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -239,6 +245,133 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedWithOneMessageNamingFileObjectAndFiel
     }
 }
 
+// A value nested `depth` lists deep: [[[...1...]]].
+std::string nested(size_t depth) {
+    return std::string(depth, '[') + "1" + std::string(depth, ']');
+}
+
+// An object tree `depth` objects deep.
+std::string deepTree(size_t depth) {
+    std::string s;
+    for (size_t i = 0; i < depth; ++i) s += R"({"name": "N", "children": [)";
+    s += R"({"name": "Leaf"})";
+    for (size_t i = 0; i < depth; ++i) s += "]}";
+    return R"({"objects": [)" + s + "]}";
+}
+
+// What the boot could not survive is refused at load, with the usual one-line message: nesting that
+// recursive walks or a printed message would overflow the stack with, a template copied into itself,
+// numbers a float field cannot hold.
+TEST_F(SceneFileTest, RefusesWhatTheBootCouldNotSurvive) {
+    const std::string deep = nested(60000);
+    const BrokenCase cases[] = {
+        {"deep value as a name", R"({"objects": [{"name": )" + deep + "}]}",
+         "t.json: lists and objects nest deeper than 256 levels"},
+        {"deep value in a field", withFields(R"({"offset": )" + deep + "}"),
+         "t.json: lists and objects nest deeper than 256 levels"},
+        {"deep value as children", R"({"objects": [{"name": "A", "children": )" + deep + "}]}",
+         "t.json: lists and objects nest deeper than 256 levels"},
+        {"deep object tree", deepTree(200000), "t.json: lists and objects nest deeper than 256 levels"},
+        {"an object tree 100 deep is fine", deepTree(100), ""},
+        {"brackets inside texts and comments do not count",
+         "// [[[[\n" + withFields(R"({"label": ")" + std::string(300, '[') + R"("})"), "", false},
+        {"a long wrong value is shown cut",
+         R"({"objects": [{"name": ")" + std::string(5000, 'x') + R"(", "tag": [1]}]})",
+         "expected a text, found array [1]", true},
+        {"a large wrong list is shown by its size",
+         withFields(R"({"label": [0)" +
+                    [] {
+                        std::string t;
+                        for (int i = 0; i < 99; ++i) t += ",0";
+                        return t;
+                    }() +
+                    "]}"),
+         "expected a text, found array (100 elements)", true},
+        {"grid whose cell is its own template",
+         R"({"templates": [{"name": "T", "components": [{"type": "GridGenerator", "fields": {"cell": "T"}}]}]})",
+         "t.json: object 'T': component GridGenerator: cannot copy 'T' into 'T': a template cannot be copied "
+         "into itself or an object under it"},
+        {"grid whose cell is an ancestor",
+         R"({"templates": [{"name": "T", "children": [{"name": "G", "components": [{"type": "GridGenerator", )"
+         R"("fields": {"cell": "T"}}]}]}]})",
+         "cannot copy 'T' into 'T/G'", true},
+        {"position past a float", R"({"objects": [{"name": "A", "position": [0, 3.5e38, 0]}]})",
+         "t.json: object 'A': field 'position': 3.5e+38 is out of the range of a number here (at most about "
+         "3.4e38)"},
+        {"rotation past a float", R"({"objects": [{"name": "A", "rotation": [-1e300, 0, 0]}]})",
+         "field 'rotation': -1e+300 is out of the range", true},
+        {"float field past a float", withFields(R"({"speed": 3.5e38})"),
+         "field 'speed': 3.5e+38 is out of the range", true},
+    };
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneLoad r = load(c.text, c.contentDir);
+        if (c.message.empty()) {
+            EXPECT_TRUE(r) << r.error;
+            continue;
+        }
+        EXPECT_FALSE(r);
+        if (c.partial)
+            EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+        else
+            EXPECT_EQ(r.error, c.message);
+    }
+}
+
+// A chain of prefabs, each holding the next, builds one deep tree: refused like a deep file.
+TEST_F(SceneFileTest, RefusesAChainOfPrefabsPastTheObjectDepth) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("prefabs"));
+    for (int i = 0; i < 300; ++i)
+        std::ofstream(dir.file("prefabs/p" + std::to_string(i) + ".json"))
+            << R"({"name": "P", "children": [{"prefab": "p)" << i + 1 << R"("}]})";
+    std::ofstream(dir.file("prefabs/p300.json")) << R"({"name": "End"})";
+    SceneLoad r = load(R"({"objects": [{"prefab": "p0"}]})", dir.path());
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find("objects nest deeper than 128 levels"), std::string::npos) << r.error;
+}
+
+// References by path: among several roots of one name the first that holds the path wins; inside a
+// prefab a path starts at the prefab's own root by its file's name, and any other root name is wrong.
+TEST_F(SceneFileTest, PathsPickTheFirstMatchingRootAndPrefabPathsStartAtTheirRoot) {
+    SceneLoad r = load(
+        withFields(R"({"other": "/B/Inner", "others": ["/B", "/B/Inner/Deep"]})",
+                   R"(, {"name": "B"}, {"name": "B", "children": [{"name": "Inner"}]},)"
+                   R"( {"name": "B", "children": [{"name": "Inner", "children": [{"name": "Deep"}]}]})"));
+    ASSERT_TRUE(r) << r.error;
+    auto* a = r.roots[0]->getComponent<SfTarget>();
+    EXPECT_EQ(a->other, r.roots[2]->child(0)) << "the first root B that has Inner";
+    ASSERT_EQ(a->others.size(), 2u);
+    EXPECT_EQ(a->others[0], r.roots[1]) << "the first root B";
+    EXPECT_EQ(a->others[1], r.roots[3]->child(0)->child(0)) << "the only root B that has Inner/Deep";
+
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("prefabs"));
+    std::ofstream(dir.file("prefabs/truck.json"))
+        << R"({"name": "Truck", "components": [{"type": "SfTarget", "fields": {"other": "/Car/Wheel"}}],)"
+           R"( "children": [{"name": "Wheel"}]})";
+    // A root named like the wrong name stands in the scene: the prefab must still not reach it.
+    SceneLoad wrong =
+        load(R"({"objects": [{"name": "Car", "children": [{"name": "Wheel"}]}, {"prefab": "truck"}]})",
+             dir.path());
+    EXPECT_FALSE(wrong);
+    EXPECT_NE(wrong.error.find("no object at \"/Car/Wheel\""), std::string::npos) << wrong.error;
+}
+
+// Content files that are not regular files of sane size are refused without waiting on them.
+TEST_F(SceneFileTest, RefusesFilesThatAreNotRegularOrTooLarge) {
+    test::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo.json").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.json"));
+    std::filesystem::create_symlink(dir.file("loop.json"), dir.file("loop.json"));
+    for (const char* name : {"fifo.json", "zero.json", "loop.json", "missing.json"}) {
+        SCOPED_TRACE(name);
+        SceneLoad r = SceneFile::load(*engine, dir.file(name), SceneLoadOptions{}, name);
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.error.rfind(std::string(name) + ": cannot read ", 0), 0u) << r.error;
+    }
+}
+
 TEST_F(SceneFileTest, GoodSceneLoadsWithEveryReferenceInPlace) {
     ASSERT_TRUE(engine->scenes().loadSceneNow("Good"));
     Scene& s = scene();
@@ -390,18 +523,41 @@ TEST_F(SceneFileTest, SteppedLoadBuildsInChunksWithRisingProgress) {
 TEST(ContentCheck, ReportsEveryBrokenFileAndFailsOnlyThen) {
     std::ostringstream good;
     EXPECT_EQ(checkContent(kGood, good), 0) << good.str();
-    EXPECT_EQ(good.str(), "check-content: 1 scene, 1 prefab, 0 problems\n");
+    EXPECT_EQ(good.str(), "check-content: checking " + kGood +
+                              "\ncheck-content: 1 scene, 1 prefab, 0 problems in " + kGood + "\n");
 
     std::ostringstream bad;
     EXPECT_EQ(checkContent(kBroken, bad), 1);
-    EXPECT_EQ(
-        bad.str(),
-        "scenes/bad.json: object 'A': component SfTarget: field 'other': no object or component has the id "
-        "\"ghost\"\n"
-        "prefabs/badfield.json: object 'Bad': component SfTarget: field 'count': expected an integer, found "
-        "string \"seven\"\n"
-        "prefabs/loop.json: object 'Loop/children[0]': prefab \"loop\" contains itself\n"
-        "check-content: 2 scenes, 2 prefabs, 3 problems\n");
+    EXPECT_EQ(bad.str(), "check-content: checking " + kBroken +
+                             "\n"
+                             "scenes/bad.json: object 'A': component SfTarget: field 'other': no object or "
+                             "component has the id "
+                             "\"ghost\"\n"
+                             "prefabs/badfield.json: object 'Bad': component SfTarget: field 'count': "
+                             "expected an integer, found "
+                             "string \"seven\"\n"
+                             "prefabs/loop.json: object 'Loop/children[0]': prefab \"loop\" contains itself\n"
+                             "check-content: 2 scenes, 2 prefabs, 3 problems in " +
+                             kBroken + "\n");
+}
+
+// What would stop the check itself (a link loop, a FIFO) is one problem among the others, and a game
+// with nothing in its build list cannot start.
+TEST(ContentCheck, RefusesOddFilesAndAnEmptyBuildList) {
+    test::TempDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.file("scenes"));
+    fs::create_directories(dir.file("prefabs"));
+    std::ofstream(dir.file("scenes/build.json")) << R"({"scenes": []})";
+    fs::create_symlink(dir.file("scenes/loop.json"), dir.file("scenes/loop.json"));
+    ASSERT_EQ(mkfifo(dir.file("prefabs/fifo.json").c_str(), 0600), 0);
+    std::ostringstream out;
+    EXPECT_EQ(checkContent(dir.path(), out), 1);
+    const std::string text = out.str();
+    EXPECT_NE(text.find("scenes/build.json: the build list is empty"), std::string::npos) << text;
+    EXPECT_NE(text.find("scenes/loop.json: not a regular file"), std::string::npos) << text;
+    EXPECT_NE(text.find("prefabs/fifo.json: not a regular file"), std::string::npos) << text;
+    EXPECT_NE(text.find("3 problems"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -84,6 +84,31 @@ class ScopedEnv {
 
 // ---- data directory
 
+// A long run must not grow without end: the record keeps the latest lines, marks stay valid across the
+// trimming, and the log file moves to ".1" at its size limit.
+TEST(Console, RecordAndLogFileAreBounded) {
+    TempDir tmp;
+    Console c;
+    c.setEcho(false);
+    c.setLogFileLimit(4000);
+    ASSERT_TRUE(c.openLogFile(tmp.file("console.log")));
+    const size_t mark = c.mark();
+    const size_t total = Console::kRecordLines * 2;
+    for (size_t i = 0; i < total; ++i) c.write(LogLevel::Debug, "line " + std::to_string(i));
+    EXPECT_LE(c.lines().size(), Console::kRecordLines + Console::kRecordLines / 4);
+    EXPECT_EQ(c.mark(), mark + total);
+    EXPECT_TRUE(c.contains("line " + std::to_string(total - 1), mark));
+    EXPECT_FALSE(c.contains("line 0", mark)) << "the oldest lines are gone from the record";
+    const size_t late = c.mark();
+    c.write(LogLevel::Info, "after the mark");
+    EXPECT_TRUE(c.contains("after the mark", late));
+    EXPECT_FALSE(c.contains("line " + std::to_string(total - 1), late));
+    c.closeLogFile();
+    EXPECT_LE(fs::file_size(tmp.file("console.log")), 4000u);
+    EXPECT_LE(fs::file_size(tmp.file("console.log.1")), 4100u);
+    EXPECT_FALSE(fs::exists(tmp.file("console.log.2")));
+}
+
 TEST(DataDir, OverrideWinsAndIsCreatedWithItsParents) {
     TempDir tmp;
     ScopedEnv xdg("XDG_DATA_HOME", tmp.file("xdg"));
@@ -337,6 +362,14 @@ TEST(Application, KeepAwakeReachesAHookInstalledLater) {
 
 // ---- settings command
 
+// A small table of keys in the shape of the game's.
+constexpr SettingsKey kKeys[] = {
+    {"levels", 0, "highest unlocked level", 0, 9},
+    {"Coins", 0, "coin balance"},
+    {"Car1", 0, "vehicle 1 owned when 1", 0, 1},
+    {"Clevels", 0, "level being played", 0, 10},
+};
+
 TEST(SettingsCommand, ListGetSetReset) {
     struct Step {
         std::vector<std::string> args;
@@ -348,21 +381,30 @@ TEST(SettingsCommand, ListGetSetReset) {
     const Step steps[] = {
         {{"get", "Coins"}, false, 0, "0\n", ""},
         {{"set", "Coins", "15000"}, false, 0, "", ""},
-        {{"set", "levels", "-3"}, false, 0, "", ""},
-        {{"set", "Clevels", "2147483647"}, false, 0, "", ""},
-        {{"get", "Coins"}, false, 0, "15000\n", ""},
-        {{"list"}, false, 0, "Clevels 2147483647\nCoins 15000\nlevels -3\n", ""},
-        {{"set", "Coins", "abc"}, false, 2, "", "must be an integer"},
-        {{"set", "Coins", "12abc"}, false, 2, "", "must be an integer"},
-        {{"set", "Coins", "1.5"}, false, 2, "", "must be an integer"},
-        {{"set", "Coins", "2147483648"}, false, 2, "", "must be an integer"},
-        {{"set", "Coins", ""}, false, 2, "", "must be an integer"},
-        {{"set", "Coins", " 1"}, false, 2, "", "must be an integer"},
-        {{"get", "Coins"}, false, 0, "15000\n", ""},
+        {{"set", "Coins", "2147483647"}, false, 0, "", ""},
+        {{"set", "levels", "9"}, false, 0, "", ""},
+        {{"get", "Coins"}, false, 0, "2147483647\n", ""},
+        {{"list"}, false, 0, "Car1 0 (default)\nClevels 0 (default)\nCoins 2147483647\nlevels 9\n", ""},
+        // the value's type and range, from the table
+        {{"set", "Coins", "abc"},
+         false,
+         2,
+         "",
+         "\"Coins\" (coin balance) takes a whole number from 0 up, not \"abc\""},
+        {{"set", "Coins", "12abc"}, false, 2, "", "from 0 up"},
+        {{"set", "Coins", "1.5"}, false, 2, "", "from 0 up"},
+        {{"set", "Coins", "2147483648"}, false, 2, "", "from 0 up"},
+        {{"set", "Coins", ""}, false, 2, "", "from 0 up"},
+        {{"set", "Coins", " 1"}, false, 2, "", "from 0 up"},
+        {{"set", "Coins", "-5"}, false, 2, "", "from 0 up"},
+        {{"set", "Car1", "2"}, false, 2, "", "takes 0 or 1, not \"2\""},
+        {{"set", "levels", "10"}, false, 2, "", "a whole number from 0 to 9"},
+        // unknown keys name the nearest ones
+        {{"get", "coins"}, false, 2, "", "\"coins\" is not a key of the game; did you mean \"Coins\""},
+        {{"set", "Clevel", "1"}, false, 2, "", "did you mean \"Clevels\", \"levels\" or"},
+        {{"get", "Coins"}, false, 0, "2147483647\n", ""},
         {{"reset"}, false, 2, "", "add --yes"},
-        {{"list"}, false, 0, "Clevels 2147483647\nCoins 15000\nlevels -3\n", ""},
-        {{"reset"}, true, 0, "deleted 3 keys\n", ""},
-        {{"list"}, false, 0, "", ""},
+        {{"reset"}, true, 0, "deleted 2 keys\n", ""},
         {{"get", "Coins"}, false, 0, "0\n", ""},
         {{}, false, 2, "", "missing command"},
         {{"frobnicate"}, false, 2, "", "unknown command"},
@@ -378,30 +420,37 @@ TEST(SettingsCommand, ListGetSetReset) {
         SCOPED_TRACE(words + (s.yes ? "--yes" : ""));
         ConsoleMark mark;
         std::ostringstream out;
-        EXPECT_EQ(runSettingsCommand(s.args, tmp.path(), s.yes, out), s.rc);
+        EXPECT_EQ(runSettingsCommand(s.args, tmp.path(), s.yes, kKeys, out), s.rc);
         EXPECT_EQ(out.str(), s.out);
         if (!s.error.empty())
             EXPECT_EQ(mark.containing(s.error, LogLevel::Error), 1);
         else
             EXPECT_TRUE(mark.lines(LogLevel::Warning).empty());
     }
-    // The command writes the same store the game reads.
-    runSettingsCommand({"set", "sound", "1"}, tmp.path(), false, std::cout);
-    EXPECT_EQ(SettingsStore(tmp.path()).getInt("sound"), 1);
+    // The command writes the same store the game reads, and lists a stored key the game does not use.
+    std::ostringstream out;
+    runSettingsCommand({"set", "Car1", "1"}, tmp.path(), false, kKeys, out);
+    EXPECT_EQ(SettingsStore(tmp.path()).getInt("Car1"), 1);
+    SettingsStore(tmp.path()).setInt("old", 4);
+    runSettingsCommand({"list"}, tmp.path(), false, kKeys, out);
+    EXPECT_EQ(out.str(),
+              "Car1 1\nClevels 0 (default)\nCoins 0 (default)\nlevels 0 (default)\nold 4 (not a key of the "
+              "game)\n");
 }
 
 TEST(SettingsCommand, UsageErrorsTouchNothingAndAnUnusableStoreFails) {
     TempDir tmp;
     std::ostringstream out;
-    EXPECT_EQ(runSettingsCommand({"set", "Coins", "lots"}, tmp.path(), false, out), 2);
-    EXPECT_EQ(runSettingsCommand({"reset"}, tmp.path(), false, out), 2);
+    EXPECT_EQ(runSettingsCommand({"set", "Coins", "lots"}, tmp.path(), false, kKeys, out), 2);
+    EXPECT_EQ(runSettingsCommand({"set", "Nope", "1"}, tmp.path(), false, kKeys, out), 2);
+    EXPECT_EQ(runSettingsCommand({"reset"}, tmp.path(), false, kKeys, out), 2);
     EXPECT_TRUE(fs::is_empty(tmp.path()));
 
     writeText(tmp.file("file"), "x");
     for (const auto& args :
          std::vector<std::vector<std::string>>{{"list"}, {"get", "Coins"}, {"set", "Coins", "1"}}) {
-        EXPECT_EQ(runSettingsCommand(args, tmp.file("file"), false, out), 1);
-        EXPECT_EQ(runSettingsCommand(args, "", false, out), 1);
+        EXPECT_EQ(runSettingsCommand(args, tmp.file("file"), false, kKeys, out), 1);
+        EXPECT_EQ(runSettingsCommand(args, "", false, kKeys, out), 1);
     }
     EXPECT_EQ(out.str(), "");
 }

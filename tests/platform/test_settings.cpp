@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -247,12 +248,39 @@ std::string damagedPages(const std::string& path) {
     return bytes;
 }
 
+// A real store whose rows are out of key order (one key's bytes changed in place): only the full
+// integrity check sees it, and without it a lookup finds the wrong row.
+std::string keysOutOfOrder(const std::string& path) {
+    {
+        SettingsStore store(fs::path(path).parent_path().string());
+        for (const char* k : {"key A", "key B", "key C", "key D"}) store.setInt(k, 1);
+    }
+    std::string bytes = readBytes(path);
+    size_t at = bytes.find("key A");
+    if (at == std::string::npos) throw std::runtime_error("key not found in the file");
+    bytes.replace(at, 5, "key Z");
+    writeBytes(path, bytes);
+    return bytes;
+}
+
 // Another program's database that happens to have a "settings" table of its own.
 std::string foreignDatabase(const std::string& path) {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
               sqlite3_exec(db, "CREATE TABLE settings (name TEXT); INSERT INTO settings VALUES ('x');",
                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    if (!ok) throw std::runtime_error("cannot build the foreign database");
+    return readBytes(path);
+}
+
+// Another program's database with no "settings" table: nothing may be written into it.
+std::string foreignWithoutSettings(const std::string& path) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+              sqlite3_exec(
+                  db, "CREATE TABLE scores (who TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);",
+                  nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     if (!ok) throw std::runtime_error("cannot build the foreign database");
     return readBytes(path);
@@ -300,9 +328,158 @@ TEST_P(DamagedStoreTest, IsMovedAsideNamedAndReplacedByAFreshStore) {
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedStoreTest,
                          ::testing::Values(Damage{"Garbage", garbageFile, true},
                                            Damage{"DamagedPages", damagedPages},
+                                           Damage{"KeysOutOfOrder", keysOutOfOrder},
                                            Damage{"ForeignDatabase", foreignDatabase},
+                                           Damage{"ForeignWithoutSettings", foreignWithoutSettings},
                                            Damage{"Directory", directoryInTheWay}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Runs `body` in a child process (with a fresh connection, as SQLite wants across a fork); its exit code.
+template <class F>
+int inChild(F body) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// A healthy store that cannot be opened or written for a passing reason stays where it is: it is read as
+// it is where that works, refuses writes (which the run still reads back), and afterwards holds its values.
+struct Passing {
+    const char* name;
+    void (*before)();  // in the child, before the store is opened
+    void (*after)();   // in the child, after it is opened
+    bool readable;     // the values can be read under the condition
+};
+
+void PrintTo(const Passing& p, std::ostream* os) {
+    *os << p.name;
+}
+
+void nothing() {}
+void noFileDescriptors() {
+    rlimit r{0, 0};
+    getrlimit(RLIMIT_NOFILE, &r);
+    r.rlim_cur = 3;  // standard input, output and error only
+    setrlimit(RLIMIT_NOFILE, &r);
+}
+void diskFull() {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit r{0, 0};
+    getrlimit(RLIMIT_FSIZE, &r);
+    r.rlim_cur = 0;  // every write past the end of a file fails, as on a full disk
+    setrlimit(RLIMIT_FSIZE, &r);
+}
+
+class PassingFailureTest : public SettingsStoreTest, public ::testing::WithParamInterface<Passing> {};
+
+TEST_P(PassingFailureTest, LeavesAHealthyStoreWhereItIs) {
+    {
+        SettingsStore store(dir.path());
+        ASSERT_TRUE(store.setInt("levels", 4));
+        ASSERT_TRUE(store.setInt("Coins", 900));
+    }
+    const std::string file = dir.file("settings.db");
+    const std::string bytes = readBytes(file);
+    const Passing p = GetParam();
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' own checks open files too, and fail where no descriptor is left.
+    if (p.before == noFileDescriptors)
+        GTEST_SKIP() << "no free file descriptor is no place for the sanitizers";
+#endif
+    int rc = inChild([&] {
+        p.before();
+        SettingsStore store(dir.path());
+        p.after();
+        int v = 0;
+        if (p.readable && (!store.readInt("levels", v) || v != 4)) return 1;
+        if (p.readable && store.getInt("Coins") != 900) return 2;
+        if (store.setInt("Coins", 5)) return 3;    // the disk cannot have taken it
+        if (store.getInt("Coins") != 5) return 4;  // but the run goes on with it
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(damagedCopies().empty());
+    EXPECT_EQ(readBytes(file), bytes);
+    SettingsStore store(dir.path());
+    EXPECT_EQ(store.getInt("levels"), 4);
+    EXPECT_EQ(store.getInt("Coins"), 900);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, PassingFailureTest,
+                         ::testing::Values(Passing{"NoFileDescriptors", noFileDescriptors, nothing, false},
+                                           Passing{"DiskFullAtStart", diskFull, nothing, true},
+                                           Passing{"DiskFullWhilePlaying", nothing, diskFull, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// chmod 444, or a store owned by another user after one run with sudo: read as it is, not written, left
+// where it is. Root writes read-only files, so there the store is opened as another user instead.
+TEST_F(SettingsStoreTest, AStoreThatCannotBeWrittenIsReadAndLeftWhereItIs) {
+    {
+        SettingsStore store(dir.path());
+        ASSERT_TRUE(store.setInt("levels", 3));
+    }
+    const std::string file = dir.file("settings.db");
+    const bool root = geteuid() == 0;
+    if (root)
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string bytes = readBytes(file);
+    int rc = inChild([&] {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
+        SettingsStore store(dir.path());
+        if (store.writable()) return 1;
+        if (store.getInt("levels") != 3) return 2;
+        if (store.setInt("levels", 4)) return 3;
+        if (store.getInt("levels") != 4) return 4;  // this run goes on with it
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(damagedCopies().empty());
+    EXPECT_EQ(readBytes(file), bytes);
+    fs::permissions(file, fs::perms::owner_all);
+    EXPECT_EQ(SettingsStore(dir.path()).getInt("levels"), 3);
+}
+
+// Several launches finding one damaged store at once: exactly one moves it, none moves the fresh store
+// another one made, and every write that reported success is in the live store.
+TEST_F(SettingsStoreTest, LaunchesOnADamagedStoreAtOnceMoveItOnceAndLoseNothing) {
+    constexpr int kRounds = 12, kProcesses = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        writeBytes(dir.file("settings.db"), garbage(4096, unsigned(round)));
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int c = 0; c < kProcesses; ++c) {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(gate[1]);
+                char byte;
+                (void)!read(gate[0], &byte, 1);
+                SettingsStore store(dir.path());
+                _exit(store.setInt("r" + std::to_string(round) + "p" + std::to_string(c), c) ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        close(gate[0]);
+        close(gate[1]);
+        std::vector<int> succeeded;
+        for (int c = 0; c < kProcesses; ++c) {
+            int status = 0;
+            ASSERT_EQ(waitpid(children[size_t(c)], &status, 0), children[size_t(c)]);
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) succeeded.push_back(c);
+        }
+        SettingsStore live(dir.path());
+        EXPECT_EQ(damagedCopies().size(), size_t(round + 1)) << "round " << round;
+        EXPECT_EQ(succeeded.size(), size_t(kProcesses)) << "round " << round;
+        for (int c : succeeded)
+            EXPECT_EQ(live.getInt("r" + std::to_string(round) + "p" + std::to_string(c)), c)
+                << "round " << round << ", process " << c;
+    }
+}
 
 TEST_F(SettingsStoreTest, EachDamagedStoreKeepsItsOwnCopy) {
     const std::string file = dir.file("settings.db");
@@ -328,8 +505,8 @@ TEST_F(SettingsStoreTest, UnusableDataDirFallsBackToMemory) {
         SettingsStore store(dataDir);
         EXPECT_TRUE(store.inMemory());
         EXPECT_TRUE(store.path().empty());
-        EXPECT_TRUE(store.setInt("levels", 1));
-        EXPECT_EQ(store.getInt("levels"), 1);
+        EXPECT_FALSE(store.setInt("levels", 1)) << "nothing is stored for a later run";
+        EXPECT_EQ(store.getInt("levels"), 1) << "but this run goes on with it";
     }
     EXPECT_GE(linesContaining("kept in memory only"), 2);
     EXPECT_EQ(readBytes(notADir), "not a directory");

@@ -19,6 +19,14 @@ struct Timed : Behaviour {
     void fixedUpdate() override { ++fixedSteps; }
     void Fire() { fired.push_back(gameTime().time()); }
     void Tick() { ++ticks; }
+    void A() { steps.push_back("A"); }
+    void B() { steps.push_back("B"); }
+    void C() { steps.push_back("C"); }
+    // Schedules A from inside a firing call, for the next-frame rule.
+    void Chain() {
+        steps.push_back("Chain");
+        invoke("A", 0);
+    }
     void HideSelf() {
         object()->setActive(false);
         invoke("Fire", 1.0f);
@@ -52,6 +60,10 @@ using nr::test::Timed;
 NR_REGISTER(Timed, c) {
     c.op("Fire", &Timed::Fire);
     c.op("Tick", &Timed::Tick);
+    c.op("A", &Timed::A);
+    c.op("B", &Timed::B);
+    c.op("C", &Timed::C);
+    c.op("Chain", &Timed::Chain);
     c.op("HideSelf", &Timed::HideSelf);
     c.op("Steps", &Timed::Steps);
     c.op("Loop", &Timed::Loop);
@@ -101,6 +113,60 @@ TEST_F(TimeTest, RepeatingCallKeepsItsPeriodAndCancelStopsIt) {
     EXPECT_FALSE(t->isInvoking("Tick"));
     runFor(1.0);
     EXPECT_EQ(t->ticks, 5);
+}
+
+// Calls due at the same game time fire in the order they were scheduled, and a call scheduled while calls
+// are firing waits for the next frame, even with no delay: otherwise a repeating call with period 0 would
+// refill the queue for ever and hang the frame.
+TEST_F(TimeTest, CallsDueTogetherFireInScheduleOrderAndNewOnesWaitAFrame) {
+    t->invoke("C", 0.5f);
+    t->invoke("A", 0.5f);
+    t->invoke("Chain", 0.5f);
+    t->invoke("B", 0.5f);
+    runFor(0.51);
+    frames(1);
+    EXPECT_EQ(t->steps, (std::vector<std::string>{"C", "A", "Chain", "B", "A"}));
+
+    t->steps.clear();
+    frames(1);
+    t->invoke("Chain", 0);
+    frames(1);
+    EXPECT_EQ(t->steps, std::vector<std::string>{"Chain"});
+    frames(1);
+    EXPECT_EQ(t->steps, (std::vector<std::string>{"Chain", "A"}));
+
+    t->invokeRepeating("Tick", 0, 0);
+    frames(3);
+    EXPECT_EQ(t->ticks, 3);
+}
+
+// One long frame (a large time scale) fires a repeating call once, not once per missed period, and the
+// repeats after it stay on its period.
+TEST_F(TimeTest, MissedRepeatsCollapseIntoOneCall) {
+    t->invokeRepeating("Tick", 1.0f, 1.0f);
+    engine->time().setTimeScale(1000);
+    frames(1);  // 1/60 s at 1000x: about 16 periods in one frame
+    EXPECT_EQ(t->ticks, 1);
+    engine->time().setTimeScale(1);
+    runFor(0.7);  // game time 17.37: the next repeat at 17
+    EXPECT_EQ(t->ticks, 2);
+    runFor(1.0);
+    EXPECT_EQ(t->ticks, 3);
+}
+
+// Time scales and frame times past what the integer clock can hold are bounded where they enter.
+TEST_F(TimeTest, HugeTimeScalesAndFrameTimesAreBounded) {
+    Time& time = engine->time();
+    time.setTimeScale(1e30f);
+    EXPECT_EQ(time.timeScale(), Time::kMaxTimeScale);
+    time.setTimeScale(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(time.timeScale(), 0);
+    time.setTimeScale(1);
+    const double before = time.unscaledTime();
+    time.beginFrame(1e300);
+    EXPECT_NEAR(time.unscaledTime() - before, Time::kMaxFrameSeconds, 1e-6);
+    time.beginFrame(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_NEAR(time.unscaledTime() - before, Time::kMaxFrameSeconds, 1e-6);
 }
 
 // A delay too long for the microsecond clock (or endless) must not wrap round and fire at once.

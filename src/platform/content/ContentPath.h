@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,8 +18,20 @@ std::filesystem::path contentDir();
 /// True when `name` can name a file of the content folder (no folders, no dots leading, plain characters).
 bool isSafeContentName(std::string_view name);
 
-/// Reads a whole file as bytes; false when it cannot be opened or read.
-bool readTextFile(const std::string& path, std::string& out);
+/// The largest content file read: far above any scene, and a bound on what a link to a device can cost.
+inline constexpr uintmax_t kMaxContentFileBytes = 64u << 20;
+/// The deepest nesting of lists and objects a content file may have: far above any real scene, and far
+/// below what the recursive walks over a parsed document can survive.
+inline constexpr size_t kMaxJsonNesting = 256;
+
+/// Reads a whole file as bytes; false when it cannot be opened or read. Only a regular file (or a link
+/// to one) of at most kMaxContentFileBytes is read: a folder, a FIFO or a device is refused without
+/// waiting on it; `why`, when given, says which.
+bool readTextFile(const std::string& path, std::string& out, std::string* why = nullptr);
+
+/// The deepest nesting of lists and objects in JSON text (strings and comments skipped), counted only
+/// up to `stopAt`.
+size_t jsonNesting(std::string_view text, size_t stopAt = kMaxJsonNesting + 1);
 
 /// Reads a JSON file (comments allowed). nullopt with `error` set when it is missing or malformed.
 std::optional<nlohmann::json> readJsonFile(const std::filesystem::path& file, std::string& error);

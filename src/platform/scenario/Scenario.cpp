@@ -14,6 +14,10 @@ int runScenarios(const std::vector<std::string>& files, const ScenarioOptions& o
             << ")\n";
         return 1;
     }
+    if (!(options.timeLimit > 0)) {
+        out << "ERROR: the time limit must be above 0 s (--time-limit " << options.timeLimit << ")\n";
+        return 1;
+    }
     ScenarioTally tally;
     ScenarioRunner runner(options, out, tally);
     for (const std::string& f : files) runner.runFile(f);

@@ -29,6 +29,7 @@ struct ScenarioOptions {
     uint32_t seed = 1;            // random draws
     double fixedDt = 1.0 / 60.0;  // unscaled seconds per frame
     bool verbose = false;         // echo each command before it runs
+    double timeLimit = 300;       // real seconds one file may run; a command that would take longer stops it
     bool window = false;          // draw the frames (through `windowHooks`)
     ScenarioWindow windowHooks;
     std::ostream* out = nullptr;  // where results go; standard output when null

@@ -171,7 +171,7 @@ CheckOutcome checkSetting(const Ctx& c, const Args& a) {
 CheckOutcome checkConsole(const Ctx& c, const Args& a) {
     const auto& lines = console().lines();
     if (console().contains(a[0].text, c.consoleFrom)) return {true, inQuotes(a[0].text), inQuotes(a[0].text)};
-    size_t n = lines.size() > c.consoleFrom ? lines.size() - c.consoleFrom : 0;
+    size_t n = std::min(lines.size(), console().mark() - c.consoleFrom);
     std::string found = n == 0 ? "no console line since the start"
                                : "no such line among " + std::to_string(n) +
                                      " (the last: " + inQuotes(lines.back().text) + ")";

@@ -117,15 +117,24 @@ void ScenarioRunner::error(const std::string& message) {
 }
 
 bool ScenarioRunner::runFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto refuse = [&](const std::string& why) {
         label_ = path;
         lineNo_ = 0;
         ++tally_.failed;
         ++tally_.errors;
-        out_ << "ERROR " << path << ": cannot read the file\n";
+        out_ << "ERROR " << path << ": " << why << "\n";
         return false;
-    }
+    };
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (fs::is_directory(st)) return refuse("is a folder, not a scenario file (name the .scn files in it)");
+    if (fs::exists(st) && !fs::is_regular_file(st)) return refuse("is not a regular file");
+    // A scenario is a page of text; anything this large is not one.
+    constexpr uintmax_t kMaxBytes = 16u << 20;
+    if (fs::exists(st) && fs::file_size(path, ec) > kMaxBytes)
+        return refuse("is too large for a scenario file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return refuse("cannot read the file");
     std::stringstream ss;
     ss << in.rdbuf();
     return runText(path, ss.str());
@@ -155,7 +164,7 @@ bool ScenarioRunner::runText(const std::string& label, std::string_view text) {
 
     // A fresh launch: shared fields back at their initial values before anything of the game runs.
     Registry::get().resetSharedFields();
-    consoleFrom_ = console().lines().size();
+    consoleFrom_ = console().mark();
     const bool windowed = options_.window && bool(options_.windowHooks.attach);
     if (options_.window && !windowed && !notedNoWindow_) {
         out_ << "note: no window in this build; playing headless\n";
@@ -171,6 +180,7 @@ bool ScenarioRunner::runText(const std::string& label, std::string_view text) {
     if (windowed) options_.windowHooks.attach(*engine_);
 
     if (options_.verbose) out_ << "== " << label_ << "\n";
+    fileStart_ = std::chrono::steady_clock::now();
     bool ok = runLines(text);
 
     if (windowed && options_.windowHooks.detach) options_.windowHooks.detach(*engine_);
@@ -214,15 +224,37 @@ bool ScenarioRunner::runLines(std::string_view text) {
 
 void ScenarioRunner::frame() {
     engine_->frame(options_.fixedDt);
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - fileStart_).count();
+    if (spent > options_.timeLimit)
+        throw ScenarioError(fmt::format(
+            "the file ran past its time limit of {} s of real time (--time-limit)", options_.timeLimit));
+}
+
+void ScenarioRunner::checkProjection(const char* what, double seconds, double done,
+                                     std::chrono::steady_clock::time_point waitStart) {
+    using namespace std::chrono;
+    const auto now = steady_clock::now();
+    const double waited = duration<double>(now - waitStart).count();
+    // Judge only after a moment of progress, so a short wait never pays for it.
+    if (waited < 1 || !(done > 0)) return;
+    const double projected = waited / std::min(done, 1.0);
+    const double before = duration<double>(waitStart - fileStart_).count();
+    if (before + projected > options_.timeLimit)
+        throw ScenarioError(
+            fmt::format("{} {} would run past the file's time limit of {} s of real time "
+                        "(--time-limit)",
+                        what, seconds, options_.timeLimit));
 }
 
 void ScenarioRunner::waitGame(double seconds) {
     // Progress counts game time, except across frames that start with the game paused: those count
-    // their real time, so that a paused game can be waited on.
-    const int64_t target = std::llround(seconds * 1e6);
+    // their real time, so that a paused game can be waited on. Counted in doubles: a wait of 1e15 s must
+    // not round into a negative target and pass at once.
+    const double target = seconds * 1e6;
     const int64_t realStart = engine_->time().realUs();
-    int64_t done = 0;
-    while (done + kSlackUs < target) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    double done = 0;
+    while (done + double(kSlackUs) < target) {
         if (double(engine_->time().realUs() - realStart) * 1e-6 > std::max(kMaxWaitSeconds, seconds))
             throw ScenarioError(
                 fmt::format("wait {}: game time hardly advances (time scale {}); gave up after {} s", seconds,
@@ -230,14 +262,19 @@ void ScenarioRunner::waitGame(double seconds) {
         const bool paused = engine_->time().timeScale() == 0;
         const int64_t game0 = engine_->time().gameUs(), real0 = engine_->time().realUs();
         frame();
-        done += paused ? engine_->time().realUs() - real0 : engine_->time().gameUs() - game0;
+        done += double(paused ? engine_->time().realUs() - real0 : engine_->time().gameUs() - game0);
+        checkProjection("wait", seconds, done / target, wallStart);
     }
 }
 
 void ScenarioRunner::waitReal(double seconds) {
-    const int64_t target = std::llround(seconds * 1e6);
+    const double target = seconds * 1e6;
     const int64_t start = engine_->time().realUs();
-    while (engine_->time().realUs() - start + kSlackUs < target) frame();
+    const auto wallStart = std::chrono::steady_clock::now();
+    while (double(engine_->time().realUs() - start + kSlackUs) < target) {
+        frame();
+        checkProjection("wait-real", seconds, double(engine_->time().realUs() - start) / target, wallStart);
+    }
 }
 
 bool ScenarioRunner::expect(const Args& checkArgs) {
@@ -261,7 +298,7 @@ bool ScenarioRunner::waitUntil(const Args& t) {
     if (check.empty()) throw ScenarioError("wrong number of arguments: wait-until CHECK [within S]");
     ScenarioChecks checks(*engine_, consoleFrom_);
     const int64_t start = engine_->time().realUs();
-    const int64_t limit = std::llround(within * 1e6);
+    const double limit = within * 1e6;  // in doubles: "within 1e300" must not round into the past
     CheckOutcome last;
     for (;;) {
         try {
@@ -274,7 +311,7 @@ bool ScenarioRunner::waitUntil(const Args& t) {
             // The object may come later (a scene that loads, a copy that is made): not yet.
             last = CheckOutcome{false, {}, m.what()};
         }
-        if (engine_->time().realUs() - start >= limit) break;
+        if (double(engine_->time().realUs() - start) >= limit) break;
         frame();
     }
     fail(last, fmt::format("not within {} s: ", within));
@@ -473,6 +510,8 @@ bool ScenarioRunner::execute(const Args& t) {
         needArgs(t, 1, 1, "timescale V");
         double v = parseNumberArg(t[1], "timescale");
         if (v < 0) throw ScenarioError("timescale: the scale must not be negative");
+        if (v > Time::kMaxTimeScale)
+            throw ScenarioError(fmt::format("timescale: the scale must be at most {}", Time::kMaxTimeScale));
         e.time().setTimeScale(float(v));
     } else if (cmd == "press") {
         needArgs(t, 1, 1, "press PATH");

@@ -6,6 +6,7 @@
 #include "platform/scenario/Scenario.h"
 #include "platform/scenario/ScenarioTokenizer.h"
 
+#include <chrono>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -38,6 +39,10 @@ class ScenarioRunner {
     bool runLines(std::string_view text);
 
     void frame();
+    /// Stops the file when the wall-clock time of a wait, judged by its progress so far (done, 0..1),
+    /// would take the file past its time limit.
+    void checkProjection(const char* what, double seconds, double done,
+                         std::chrono::steady_clock::time_point waitStart);
     void waitGame(double seconds);
     void waitReal(double seconds);
     bool waitUntil(const Args& t);
@@ -62,6 +67,7 @@ class ScenarioRunner {
     int lineNo_ = 0;
     std::string lineText_;
     bool notedNoWindow_ = false;
+    std::chrono::steady_clock::time_point fileStart_{};
 };
 
 }  // namespace nr

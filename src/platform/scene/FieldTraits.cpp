@@ -20,6 +20,15 @@ const char* typeName(const json& j) {
 }
 }  // namespace
 
+std::string jsonShown(const json& j) {
+    constexpr size_t kShown = 40;
+    // Large lists and objects are not printed whole just to be cut.
+    if (j.is_structured() && j.size() > 16) return fmt::format("({} elements)", j.size());
+    std::string d = j.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (d.size() > kShown) d = d.substr(0, kShown - 3) + "...";
+    return d;
+}
+
 bool jsonIsArray(const json& j) {
     return j.is_array();
 }
@@ -51,32 +60,44 @@ void fieldLoadInt(int& v, const json& j, LoadContext& ctx) {
         v = *i;
         return;
     }
-    ctx.fail(fmt::format("expected an integer, found {} {}", typeName(j), j.dump()));
+    ctx.fail(fmt::format("expected an integer, found {} {}", typeName(j), jsonShown(j)));
 }
 
+namespace {
+// A number the float fields can hold: 3.5e38 would turn into infinity, which no transform, camera or
+// slider survives.
+float finiteFloat(const json& j, LoadContext& ctx) {
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max())))
+        ctx.fail(fmt::format("{} is out of the range of a number here (at most about 3.4e38)", jsonShown(j)));
+    return float(d);
+}
+}  // namespace
+
 void fieldLoadFloat(float& v, const json& j, LoadContext& ctx) {
-    if (!j.is_number()) ctx.fail(fmt::format("expected a number, found {} {}", typeName(j), j.dump()));
-    v = j.get<float>();
+    if (!j.is_number()) ctx.fail(fmt::format("expected a number, found {} {}", typeName(j), jsonShown(j)));
+    v = finiteFloat(j, ctx);
 }
 
 void fieldLoadBool(bool& v, const json& j, LoadContext& ctx) {
-    if (!j.is_boolean()) ctx.fail(fmt::format("expected true or false, found {} {}", typeName(j), j.dump()));
+    if (!j.is_boolean())
+        ctx.fail(fmt::format("expected true or false, found {} {}", typeName(j), jsonShown(j)));
     v = j.get<bool>();
 }
 
 void fieldLoadText(std::string& v, const json& j, LoadContext& ctx) {
-    if (!j.is_string()) ctx.fail(fmt::format("expected a text, found {} {}", typeName(j), j.dump()));
+    if (!j.is_string()) ctx.fail(fmt::format("expected a text, found {} {}", typeName(j), jsonShown(j)));
     v = j.get<std::string>();
 }
 
 namespace {
 void loadFloats(float* out, size_t n, const json& j, LoadContext& ctx, const char* what) {
     if (!j.is_array() || j.size() != n)
-        ctx.fail(fmt::format("expected {} as a list of {} numbers, found {}", what, n, j.dump()));
+        ctx.fail(fmt::format("expected {} as a list of {} numbers, found {}", what, n, jsonShown(j)));
     for (size_t i = 0; i < n; ++i) {
         if (!j[i].is_number())
-            ctx.fail(fmt::format("expected {} as a list of {} numbers, found {}", what, n, j.dump()));
-        out[i] = j[i].get<float>();
+            ctx.fail(fmt::format("expected {} as a list of {} numbers, found {}", what, n, jsonShown(j)));
+        out[i] = finiteFloat(j[i], ctx);
     }
 }
 }  // namespace
@@ -104,7 +125,7 @@ void fieldLoadColor(Color& v, const json& j, LoadContext& ctx) {
                  float((x >> 8) & 0xFF) / 255.0f, float(x & 0xFF) / 255.0f};
             return;
         }
-        ctx.fail(fmt::format("expected a colour \"#RRGGBB\" or [r, g, b, a], found {}", j.dump()));
+        ctx.fail(fmt::format("expected a colour \"#RRGGBB\" or [r, g, b, a], found {}", jsonShown(j)));
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float f[4] = {1, 1, 1, 1};
@@ -112,7 +133,7 @@ void fieldLoadColor(Color& v, const json& j, LoadContext& ctx) {
         v = {f[0], f[1], f[2], f[3]};
         return;
     }
-    ctx.fail(fmt::format("expected a colour \"#RRGGBB\" or [r, g, b, a], found {}", j.dump()));
+    ctx.fail(fmt::format("expected a colour \"#RRGGBB\" or [r, g, b, a], found {}", jsonShown(j)));
 }
 
 void fieldLoadObject(SceneObject*& v, const json& j, LoadContext& ctx) {

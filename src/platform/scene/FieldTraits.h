@@ -29,6 +29,8 @@ std::optional<int> jsonInt(const nlohmann::json& j);
 std::optional<float> parseFloat(std::string_view s);
 std::optional<bool> parseBool(std::string_view s);
 bool jsonIsArray(const nlohmann::json& j);
+/// The value as a message shows it: at most 40 characters, a large list or object by its size alone.
+std::string jsonShown(const nlohmann::json& j);
 size_t jsonSize(const nlohmann::json& j);
 const nlohmann::json& jsonAt(const nlohmann::json& j, size_t i);
 

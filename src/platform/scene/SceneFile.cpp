@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <deque>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -47,10 +48,12 @@ const ClassInfo* findClass(std::string_view name) {
 }
 
 std::string describe(const json& j) {
-    std::string d = j.dump();
-    if (d.size() > 40) d = d.substr(0, 37) + "...";
-    return fmt::format("{} {}", j.type_name(), d);
+    return fmt::format("{} {}", j.type_name(), jsonShown(j));
 }
+
+// The deepest object tree a file may build, prefabs included: far above any real scene, far below
+// what the walks over an object's subtree can survive.
+constexpr int kMaxObjectDepth = 128;
 
 // nlohmann's texts start with "[json.exception.parse_error.101] "; the rest reads well on its own.
 std::string cleanJsonMessage(const char* what) {
@@ -254,6 +257,13 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
     }
 
     SceneObject* copy(const SceneObject& original, SceneObject* parent) override {
+        // Copying an object into itself or below itself would copy its own growing child list for ever.
+        for (const SceneObject* p = parent ? parent : genSelf; p; p = p->parent())
+            if (p == &original)
+                fail(
+                    fmt::format("cannot copy '{}' into '{}': a template cannot be copied into itself or an "
+                                "object under it",
+                                original.path(), (parent ? parent : genSelf)->path()));
         return scene->copyDetached(original, parent ? parent : genSelf, genStatic);
     }
 
@@ -262,6 +272,10 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
     // --- files -----------------------------------------------------------------------------------
 
     bool parseInto(File& f, std::string_view text, std::string& err) {
+        if (jsonNesting(text) > kMaxJsonNesting) {
+            err = fmt::format("{}: lists and objects nest deeper than {} levels", f.label, kMaxJsonNesting);
+            return false;
+        }
         try {
             f.doc = json::parse(text.begin(), text.end(), nullptr, true, true);
             return true;
@@ -279,9 +293,13 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
             return std::nullopt;
         }
         std::string label = "prefabs/" + name + ".json";
-        std::string text;
-        if (!readTextFile(contentDir + "/" + label, text)) {
-            err = fmt::format("prefab \"{}\": there is no file {}", name, label);
+        std::string text, why;
+        if (!readTextFile(contentDir + "/" + label, text, &why)) {
+            std::error_code ec;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(contentDir + "/" + label, ec)))
+                err = fmt::format("prefab \"{}\": there is no file {}", name, label);
+            else
+                err = fmt::format("prefab \"{}\": cannot read {} ({})", name, label, why);
             return std::nullopt;
         }
         File f{label, json()};
@@ -403,6 +421,7 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
         if (!j.is_object()) fail(fmt::format("expected an object, found {}", describe(j)));
         if (const json* p = member(j, "prefab")) return buildInstance(w, *p);
         if (!nameNode) fail("an object needs a \"name\"");
+        checkDepth(w.parent);
         if (!nameNode->is_string())
             fail(fmt::format("\"name\" must be a text, found {}", describe(*nameNode)));
         SceneObject* o = scene->createDetached(nameNode->get<std::string>(), w.parent);
@@ -410,6 +429,13 @@ struct SceneFile::Impl final : LoadContext, GeneratorContext {
         const json* children = applyKeys(j, o, w.scope, false);
         pushChildren(children, o, w.scope, w.file);
         return o;
+    }
+
+    void checkDepth(const SceneObject* parent) {
+        int depth = 0;
+        for (const SceneObject* p = parent; p; p = p->parent())
+            if (++depth >= kMaxObjectDepth)
+                fail(fmt::format("objects nest deeper than {} levels (prefabs included)", kMaxObjectDepth));
     }
 
     // A copy of a prefab file: the prefab's own object with its ids in a scope of its own, then what the
@@ -762,9 +788,9 @@ SceneFile::~SceneFile() = default;
 bool SceneFile::readFile(const std::string& path) {
     if (impl_->stage != Impl::Stage::Parse) return !failed();
     if (impl_->owned) impl_->owned->setFile(path);
-    std::string text;
-    if (!readTextFile(path, text)) {
-        impl_->setFailed(fmt::format("{}: cannot read {}", impl_->files[0].label, path));
+    std::string text, why;
+    if (!readTextFile(path, text, &why)) {
+        impl_->setFailed(fmt::format("{}: cannot read {} ({})", impl_->files[0].label, path, why));
         return false;
     }
     return parse(text);

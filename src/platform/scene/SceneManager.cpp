@@ -84,15 +84,13 @@ bool SceneManager::loadBuildList(const std::string& contentDir) {
     contentDir_ = contentDir;
     build_.clear();
     const std::string path = contentDir + "/scenes/build.json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        logError("scene manager: cannot read the build list {}", path);
+    std::string text, why;
+    if (!readTextFile(path, text, &why)) {
+        logError("scene manager: cannot read the build list {} ({})", path, why);
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
     std::string error;
-    if (!parseBuildList(ss.str(), build_, error)) {
+    if (!parseBuildList(text, build_, error)) {
         logError("scene manager: scenes/build.json: {}", error);
         return false;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Diagnostic console: every line goes to standard error, to a log file in the data directory
-// (once one is opened) and to an in-memory record that tests and scenarios read.
+// (once one is opened) and to an in-memory record that tests and scenarios read. Both the record and
+// the file are bounded, so a long run does not grow without end: the record keeps the latest lines,
+// and the file is renamed to "<name>.1" (replacing the one before) when it reaches its size limit.
 
 #include <fmt/format.h>
 
@@ -20,6 +22,11 @@ struct ConsoleLine {
 
 class Console {
   public:
+    /// The record keeps at least this many of the latest lines.
+    static constexpr size_t kRecordLines = 20000;
+    /// console.log moves to console.log.1 when it grows past this.
+    static constexpr long kLogFileBytes = 4 << 20;
+
     Console();
     ~Console();
     Console(const Console&) = delete;
@@ -38,16 +45,32 @@ class Console {
     /// Turns the standard-error echo off entirely (benchmarks).
     void setEcho(bool on) { echo_ = on; }
 
-    /// Every line written since the start or the last clearRecord, oldest first.
+    /// The recorded lines, oldest first: every line since the start or the last clearRecord, less the
+    /// oldest ones once there are more than kRecordLines.
     const std::vector<ConsoleLine>& lines() const { return lines_; }
-    /// True when a line equal to text was written at or after record index `from`.
+    /// A mark of the lines written so far, for contains(); unlike an index into lines() it stays valid
+    /// when the record drops old lines.
+    size_t mark() const { return dropped_ + lines_.size(); }
+    /// True when a line equal to text was written at or after `from` (a mark(), or 0 for all) and is
+    /// still recorded.
     bool contains(std::string_view text, size_t from = 0) const;
     /// Forgets the recorded lines (the log file keeps them).
-    void clearRecord() { lines_.clear(); }
+    void clearRecord() {
+        dropped_ += lines_.size();
+        lines_.clear();
+    }
+    /// Sets the log file's size limit (kLogFileBytes unless a test changes it).
+    void setLogFileLimit(long bytes) { fileLimit_ = bytes; }
 
   private:
+    void rotateLogFile();
+
     std::vector<ConsoleLine> lines_;
+    size_t dropped_ = 0;  // lines dropped from the front of the record since the start
     std::FILE* file_ = nullptr;
+    std::string filePath_;
+    long fileBytes_ = 0;
+    long fileLimit_ = kLogFileBytes;
     LogLevel echoLevel_ = LogLevel::Info;
     bool echo_ = true;
 };

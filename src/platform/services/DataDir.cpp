@@ -51,13 +51,20 @@ std::string resolveDataDir(const std::string& override) {
     // lexically_normal keeps a trailing separator as an empty last element; drop it for clean joins.
     if (!dir.has_filename() && dir.has_parent_path() && dir != dir.root_path()) dir = dir.parent_path();
 
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        logError("data dir: {} is not a directory, so nothing could be saved; name another with --data-dir",
+                 dir.string());
+        return {};
+    }
     fs::create_directories(dir, ec);
     if (ec) {
-        logError("data dir: cannot create {}: {}", dir.string(), ec.message());
+        logError("data dir: cannot create {} ({}), so nothing could be saved; name another with --data-dir",
+                 dir.string(), ec.message());
         return {};
     }
     if (!fs::is_directory(dir, ec)) {
-        logError("data dir: {} exists and is not a directory", dir.string());
+        logError("data dir: {} is not a directory, so nothing could be saved; name another with --data-dir",
+                 dir.string());
         return {};
     }
     return dir.string();

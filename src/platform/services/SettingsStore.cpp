@@ -5,12 +5,15 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <system_error>
 
 namespace nr {
@@ -33,24 +36,39 @@ bool pathExists(const std::string& p) {
     return fs::exists(fs::symlink_status(p, ec));
 }
 
-// Damaged means the file itself is the problem and moving it aside helps; Unavailable means the
-// store is fine or absent and something around it failed (locked for too long, disk full, no directory).
-Outcome classify(int rc, bool existed) {
+// Damaged means the file itself is the problem and moving it aside helps: SQLite says it is not a
+// database or is corrupt. Anything else (locked for too long, disk full, out of file descriptors, no
+// permission, a read-only mount) passes with its cause, so the store is left where it is.
+bool isDamage(int rc) {
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
         case SQLITE_FORMAT:
-            return Outcome::Damaged;
-        case SQLITE_CANTOPEN:
-        case SQLITE_IOERR:
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_ERROR:
-            return existed ? Outcome::Damaged : Outcome::Unavailable;
+            return true;
         default:
-            return Outcome::Unavailable;
+            return false;
     }
 }
+
+// Holds the data directory's lock while a store is judged, moved aside or made: several launches that
+// find one damaged store at once must not each move it, nor move the fresh store another one just made.
+class DirLock {
+  public:
+    explicit DirLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~DirLock() {
+        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    }
+    DirLock(const DirLock&) = delete;
+    DirLock& operator=(const DirLock&) = delete;
+
+  private:
+    int fd_;
+};
 
 int renameNoReplace(const std::string& from, const std::string& to) {
 #ifdef RENAME_NOREPLACE
@@ -99,6 +117,18 @@ Moved moveAside(const std::string& file) {
     return m;
 }
 
+// The file as a read-only URI that tells SQLite it will not change under it.
+std::string snapshotUri(const std::string& file) {
+    std::string uri = "file:";
+    for (char c : file) {
+        if (c == '%' || c == '?' || c == '#')
+            uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        else
+            uri += c;
+    }
+    return uri + "?immutable=1";
+}
+
 int clampToInt(sqlite3_int64 v) {
     if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
     if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
@@ -116,6 +146,14 @@ struct SettingsStore::Impl {
     std::string path;
     // Reads run every frame; one line per run of failures keeps the console readable.
     bool readFailing = false;
+    bool writeFailing = false;
+    // False when the file takes no writes (read-only file or mount, disk full when opened); writeProblem
+    // says why.
+    bool writable = true;
+    std::string writeProblem;
+    // Values this run set that the file did not take: the run goes on with them, and says once that
+    // they will not be kept.
+    std::map<std::string, int, std::less<>> unsaved;
 
     ~Impl() { close(); }
 
@@ -157,61 +195,142 @@ struct SettingsStore::Impl {
     }
 
     // Opens file (or ":memory:") and makes it ready; on failure leaves the store closed and says why.
-    Outcome open(const std::string& file, std::string& why) {
+    // Nothing is written to the file before it is known to be a healthy settings store: a foreign or
+    // damaged one must reach its moved-aside place unchanged.
+    Outcome open(const std::string& file, std::string& why, bool snapshot = false) {
         const bool memory = file == ":memory:";
-        const bool existed = !memory && pathExists(file);
+        if (!memory && pathExists(file)) {
+            std::error_code ec;
+            if (!fs::is_regular_file(file, ec) && !ec) {
+                why = "it is not a regular file";
+                return Outcome::Damaged;
+            }
+        }
         auto fail = [&](int rc) {
             why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             closeUntouched();
-            return classify(rc, existed);
+            return isDamage(rc) ? Outcome::Damaged : Outcome::Unavailable;
         };
 
-        int rc = sqlite3_open_v2(file.c_str(), &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        // A snapshot reads the file as it lies, with no lock and no shared-memory index, for when the
+        // disk refuses even those.
+        int rc =
+            snapshot
+                ? sqlite3_open_v2(snapshotUri(file).c_str(), &db,
+                                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+                : sqlite3_open_v2(file.c_str(), &db,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        // SQLite quietly opens a file it cannot write read-only; every later write would fail.
+        writable = !snapshot;
+        writeProblem.clear();
+        // SQLite quietly opens a file it cannot write read-only: it can still be read.
         if (!memory && sqlite3_db_readonly(db, "main") == 1) {
-            why = "the file is read-only";
+            writable = false;
+            writeProblem = "the file or its folder is read-only";
+        }
+
+        // Reading the schema is the first touch of the file, and tells a settings store from another
+        // program's database.
+        std::string foreign;
+        {
+            sqlite3_stmt* st = nullptr;
+            rc = sqlite3_prepare_v2(db,
+                                    "SELECT name FROM sqlite_schema WHERE name <> 'settings' AND name NOT "
+                                    "LIKE 'sqlite\\_%' ESCAPE '\\'",
+                                    -1, &st, nullptr);
+            if (rc == SQLITE_OK) {
+                if ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                    const unsigned char* t = sqlite3_column_text(st, 0);
+                    foreign = t ? reinterpret_cast<const char*>(t) : "?";
+                    rc = SQLITE_DONE;
+                }
+                sqlite3_finalize(st);
+            }
+            if (rc != SQLITE_OK && rc != SQLITE_DONE) return fail(rc);
+        }
+        if (!foreign.empty()) {
+            why = fmt::format("it is another program's database (it holds \"{}\")", foreign);
             closeUntouched();
-            return existed ? Outcome::Damaged : Outcome::Unavailable;
+            return Outcome::Damaged;
         }
 
         std::string check;
-        if ((rc = exec("PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);
+        // The full check: the quick one passes a table whose rows are out of key order, where lookups
+        // then find the wrong row and a stored value seems lost. A settings store is a page or two.
+        if ((rc = exec("PRAGMA integrity_check(1)", &check)) != SQLITE_OK) return fail(rc);
         if (check != "ok") {
             why = "integrity check: " + check;
             closeUntouched();
             return Outcome::Damaged;
         }
 
-        // Nothing is written before the file is known to be a settings store: a foreign or damaged one
-        // must reach its moved-aside place unchanged. Creating the table is a no-op when it exists.
-        rc = exec(
-            "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
-            "WITHOUT ROWID");
-        if (rc != SQLITE_OK) return fail(rc);
-        // A database with a foreign "settings" table fails here, which counts as damaged.
-        if ((rc = prepare("SELECT value FROM settings WHERE key = ?1", &get)) != SQLITE_OK ||
-            (rc = prepare("INSERT INTO settings (key, value) VALUES (?1, ?2) "
-                          "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
-                          &set)) != SQLITE_OK ||
-            (rc = prepare("SELECT key, value FROM settings ORDER BY key", &all)) != SQLITE_OK ||
-            (rc = prepare("DELETE FROM settings", &clear)) != SQLITE_OK)
-            return fail(rc);
-        if (!memory) {
+        bool hasTable = false;
+        {
+            std::string n;
+            if ((rc = exec("SELECT count(*) FROM sqlite_schema WHERE name = 'settings'", &n)) != SQLITE_OK)
+                return fail(rc);
+            hasTable = n == "1";
+        }
+        if (!hasTable) {
+            if (snapshot) {
+                why = "it holds no settings and cannot be written";
+                closeUntouched();
+                return Outcome::Unavailable;
+            }
+            rc = exec(
+                "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) "
+                "WITHOUT ROWID");
+            if (rc != SQLITE_OK) return fail(rc);  // an empty store that cannot be made: nothing to read
+        }
+        // A "settings" table of another shape is another program's: preparing fails, and counts as damage.
+        Outcome out = Outcome::Ok;
+        auto prepared = [&](const char* sql, sqlite3_stmt** st) {
+            if (out != Outcome::Ok) return;
+            int r = prepare(sql, st);
+            if (r == SQLITE_OK) return;
+            if ((r & 0xff) == SQLITE_ERROR) {
+                why = fmt::format("it is another program's database ({})", sqlite3_errmsg(db));
+                closeUntouched();
+                out = Outcome::Damaged;
+            } else {
+                out = fail(r);
+            }
+        };
+        prepared("SELECT value FROM settings WHERE key = ?1", &get);
+        prepared(
+            "INSERT INTO settings (key, value) VALUES (?1, ?2) "
+            "ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+            &set);
+        prepared("SELECT key, value FROM settings ORDER BY key", &all);
+        prepared("DELETE FROM settings", &clear);
+        if (out != Outcome::Ok) return out;
+        if (!memory && writable) {
             // WAL: a commit is one append and one fsync (DELETE mode needs several), readers never
             // wait for the other process's writer, and it is safe for processes on one local disk.
             std::string mode;
-            if ((rc = exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
-            if (mode != "wal")
+            if ((rc = exec("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) {
+                // The store is healthy and readable; the disk or the lock refuses the change for now.
+                writable = false;
+                writeProblem = sqlite3_errmsg(db);
+            } else if (mode != "wal") {
                 logWarning("settings: {} uses journal mode {}; WAL is not available", file, mode);
-            // FULL makes every WAL commit reach the disk before it returns; NORMAL would not.
-            if ((rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
+            }
         }
+        // FULL makes every commit reach the disk before it returns; NORMAL would not.
+        if (!snapshot && (rc = exec("PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
         path = memory ? std::string() : file;
         return Outcome::Ok;
+    }
+
+    // A value the file did not take: kept for this run, said once per run of failures.
+    void keepUnsaved(const std::string& key, int value, const char* problem) {
+        unsaved[key] = value;
+        if (!writeFailing)
+            logError("settings: cannot store {} = {} in {} ({}); progress will not be saved in this run", key,
+                     value, where(), problem);
+        writeFailing = true;
     }
 
     void openMemory() {
@@ -229,9 +348,12 @@ SettingsStore::SettingsStore(const std::string& dataDir) : impl_(std::make_uniqu
     if (dataDir.empty()) {
         logError("settings: no data directory; settings are kept in memory only for this run");
         impl_->openMemory();
+        impl_->writable = false;
+        impl_->writeProblem = "no data directory";
         return;
     }
     const std::string file = (fs::path(dataDir) / "settings.db").string();
+    DirLock lock(dataDir);
     std::string why;
     Outcome r = impl_->open(file, why);
     if (r == Outcome::Damaged) {
@@ -242,6 +364,8 @@ SettingsStore::SettingsStore(const std::string& dataDir) : impl_(std::make_uniqu
                 "memory only for this run",
                 file, why, m.error);
             impl_->openMemory();
+            impl_->writable = false;
+            impl_->writeProblem = "the damaged store is in the way";
             return;
         }
         if (!m.error.empty()) {
@@ -250,15 +374,33 @@ SettingsStore::SettingsStore(const std::string& dataDir) : impl_(std::make_uniqu
                 "only for this run",
                 file, why, m.target, m.error);
             impl_->openMemory();
+            impl_->writable = false;
+            impl_->writeProblem = "the damaged store's companions are in the way";
             return;
         }
         logWarning("settings: store {} is damaged ({}); moved it to {}", file, why, m.target);
         r = impl_->open(file, why);
     }
-    if (r != Outcome::Ok) {
-        logError("settings: cannot open {} ({}); settings are kept in memory only for this run", file, why);
-        impl_->openMemory();
+    if (r == Outcome::Unavailable && pathExists(file)) {
+        std::string snapWhy;
+        if (impl_->open(file, snapWhy, true) == Outcome::Ok) {
+            impl_->writeProblem = why;
+            r = Outcome::Ok;
+        }
     }
+    if (r != Outcome::Ok) {
+        logError(
+            "settings: cannot open {} ({}); it is left as it is, and settings are kept in memory only for "
+            "this run",
+            file, why);
+        impl_->openMemory();
+        impl_->writable = false;
+        impl_->writeProblem = why;
+        return;
+    }
+    if (!impl_->writable)
+        logWarning("settings: {} cannot be written ({}); progress will not be saved in this run", file,
+                   impl_->writeProblem);
 }
 
 SettingsStore SettingsStore::openInMemory() {
@@ -271,13 +413,19 @@ SettingsStore::~SettingsStore() = default;
 SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
 SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
 
-int SettingsStore::getInt(const std::string& key) const {
+bool SettingsStore::readInt(const std::string& key, int& value) const {
     Impl& s = *impl_;
-    if (!s.get) return 0;
+    value = 0;
+    if (auto it = s.unsaved.find(key); it != s.unsaved.end()) {
+        value = it->second;
+        return true;
+    }
+    if (!s.get) return false;
     sqlite3_bind_text(s.get, 1, key.data(), int(key.size()), SQLITE_STATIC);
     int rc = sqlite3_step(s.get);
-    int value = rc == SQLITE_ROW ? clampToInt(sqlite3_column_int64(s.get, 0)) : 0;
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    if (rc == SQLITE_ROW) value = clampToInt(sqlite3_column_int64(s.get, 0));
+    const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+    if (!ok) {
         if (!s.readFailing)
             logError("settings: cannot read {} from {}: {}", key, s.where(), sqlite3_errmsg(s.db));
         s.readFailing = true;
@@ -286,44 +434,77 @@ int SettingsStore::getInt(const std::string& key) const {
     }
     // Resetting ends the read transaction, so the other process's next commit is seen by the next read.
     sqlite3_reset(s.get);
+    return ok;
+}
+
+int SettingsStore::getInt(const std::string& key) const {
+    int value = 0;
+    readInt(key, value);
     return value;
 }
 
 bool SettingsStore::setInt(const std::string& key, int value) {
     Impl& s = *impl_;
     if (!s.set) return false;
+    if (!s.writable) {
+        s.keepUnsaved(key, value, s.writeProblem.c_str());
+        return false;
+    }
     sqlite3_bind_text(s.set, 1, key.data(), int(key.size()), SQLITE_STATIC);
     sqlite3_bind_int64(s.set, 2, value);
     int rc = sqlite3_step(s.set);
-    if (rc != SQLITE_DONE)
-        logError("settings: cannot store {} = {} in {}: {}", key, value, s.where(), sqlite3_errmsg(s.db));
     sqlite3_reset(s.set);
-    return rc == SQLITE_DONE;
+    if (rc != SQLITE_DONE) {
+        s.keepUnsaved(key, value, sqlite3_errmsg(s.db));
+        return false;
+    }
+    s.unsaved.erase(key);
+    s.writeFailing = false;
+    return true;
 }
 
 std::vector<std::pair<std::string, int>> SettingsStore::list() const {
+    bool ok = true;
+    return list(ok);
+}
+
+std::vector<std::pair<std::string, int>> SettingsStore::list(bool& ok) const {
     Impl& s = *impl_;
-    std::vector<std::pair<std::string, int>> out;
-    if (!s.all) return out;
-    int rc;
-    while ((rc = sqlite3_step(s.all)) == SQLITE_ROW) {
-        auto text = reinterpret_cast<const char*>(sqlite3_column_text(s.all, 0));
-        int bytes = sqlite3_column_bytes(s.all, 0);
-        out.emplace_back(std::string(text ? text : "", size_t(bytes)),
-                         clampToInt(sqlite3_column_int64(s.all, 1)));
+    std::map<std::string, int> merged;
+    ok = s.all != nullptr;
+    if (s.all) {
+        int rc;
+        while ((rc = sqlite3_step(s.all)) == SQLITE_ROW) {
+            auto text = reinterpret_cast<const char*>(sqlite3_column_text(s.all, 0));
+            int bytes = sqlite3_column_bytes(s.all, 0);
+            merged[std::string(text ? text : "", size_t(bytes))] = clampToInt(sqlite3_column_int64(s.all, 1));
+        }
+        if (rc != SQLITE_DONE) {
+            ok = false;
+            logError("settings: cannot list {}: {}", s.where(), sqlite3_errmsg(s.db));
+        }
+        sqlite3_reset(s.all);
     }
-    if (rc != SQLITE_DONE) logError("settings: cannot list {}: {}", s.where(), sqlite3_errmsg(s.db));
-    sqlite3_reset(s.all);
-    return out;
+    for (const auto& [k, v] : s.unsaved) merged[k] = v;
+    return {merged.begin(), merged.end()};
 }
 
 bool SettingsStore::reset() {
     Impl& s = *impl_;
     if (!s.clear) return false;
+    if (!s.writable) {
+        logError("settings: cannot reset {}: {}", s.where(), s.writeProblem);
+        return false;
+    }
     int rc = sqlite3_step(s.clear);
     if (rc != SQLITE_DONE) logError("settings: cannot reset {}: {}", s.where(), sqlite3_errmsg(s.db));
     sqlite3_reset(s.clear);
+    if (rc == SQLITE_DONE) s.unsaved.clear();
     return rc == SQLITE_DONE;
+}
+
+bool SettingsStore::writable() const {
+    return impl_->set && impl_->writable;
 }
 
 bool SettingsStore::inMemory() const {

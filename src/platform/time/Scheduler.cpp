@@ -66,7 +66,9 @@ void Scheduler::runDueCalls() {
         } else {
             Call next = c;
             if (c.periodUs > 0) {
-                next.dueUs += c.periodUs;
+                // Repeats missed in one long frame (a hitch, a large time scale) collapse into this one
+                // call: the next stays on the call's period grid, after now.
+                next.dueUs += c.periodUs * ((now - c.dueUs) / c.periodUs + 1);
             } else {
                 next.dueUs = now;
                 next.seq = callSeq_++;

@@ -8,6 +8,7 @@ namespace nr {
 int Time::beginFrame(double realDt) {
     ++frameCount_;
     if (enginePaused_ || !(realDt > 0)) realDt = 0;
+    realDt = std::min(realDt, kMaxFrameSeconds);
     int64_t realStep = std::llround(realDt * 1e6);
     realUs_ += realStep;
     int64_t scaledNs = std::llround(realDt * double(timeScale_) * 1e9) + gameRemainderNs_;

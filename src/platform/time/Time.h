@@ -10,6 +10,11 @@ class Time {
   public:
     static constexpr int64_t kFixedStepUs = 20000;  // 0.02 s of game time
     static constexpr int kMaxFixedStepsPerFrame = 8;
+    /// The fastest game time may run: far past any fast-forward a test or a player wants, and small
+    /// enough that a frame's scaled time stays exact in the integer counters.
+    static constexpr float kMaxTimeScale = 1000;
+    /// The longest frame beginFrame takes; a longer one is played as this long.
+    static constexpr double kMaxFrameSeconds = 60;
 
     /// Scaled seconds of the current frame.
     float deltaTime() const { return deltaTime_; }
@@ -25,14 +30,16 @@ class Time {
     double fixedTime() const { return double(fixedUs_) * 1e-6; }
     int64_t frameCount() const { return frameCount_; }
     float timeScale() const { return timeScale_; }
-    /// 0 pauses game time; negative values are taken as 0.
-    void setTimeScale(float s) { timeScale_ = s > 0 ? s : 0; }
+    /// 0 pauses game time; negative and not-a-number values are taken as 0, values above
+    /// kMaxTimeScale as kMaxTimeScale.
+    void setTimeScale(float s) { timeScale_ = s > 0 ? (s < kMaxTimeScale ? s : kMaxTimeScale) : 0; }
 
     int64_t gameUs() const { return gameUs_; }
     int64_t realUs() const { return realUs_; }
     int64_t fixedUs() const { return fixedUs_; }
 
-    /// Advances one frame by `realDt` seconds of unscaled time; returns the number of physics steps due.
+    /// Advances one frame by `realDt` seconds of unscaled time (at most kMaxFrameSeconds; not-a-number
+    /// and negative count as 0); returns the number of physics steps due.
     int beginFrame(double realDt);
     /// Marks one physics step as done (advances fixed time).
     void completeFixedStep() { fixedUs_ += kFixedStepUs; }

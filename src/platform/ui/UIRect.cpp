@@ -12,6 +12,12 @@ GuiRect UIRect::rectIn(const GuiRect& parent) const {
     float ax0 = anchorMin.x * parent.w, ax1 = anchorMax.x * parent.w;
     float ay0 = anchorMin.y * parent.h, ay1 = anchorMax.y * parent.h;
     float w = ax1 - ax0 + sizeDelta.x, h = ay1 - ay0 + sizeDelta.y;
+    // The object's scale grows or shrinks the rectangle about its pivot (a pulsing button).
+    if (const SceneObject* o = object()) {
+        Vec3 s = o->localScale();
+        w *= s.x;
+        h *= s.y;
+    }
     float px = ax0 + (ax1 - ax0) * pivot.x + anchoredPosition.x;
     float py = ay0 + (ay1 - ay0) * pivot.y + anchoredPosition.y;
     float left = px - pivot.x * w, bottom = py - pivot.y * h;

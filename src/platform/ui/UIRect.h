@@ -2,7 +2,8 @@
 // Where a widget sits inside its parent's rectangle (or the canvas): anchors and pivot as fractions of
 // the parent, (0, 0) bottom left to (1, 1) top right; size and position in canvas units, y up.
 // Anchors that coincide give a fixed-size widget placed at that point; anchors apart stretch it, and
-// sizeDelta is then what it has more than the anchored area.
+// sizeDelta is then what it has more than the anchored area. The object's local scale (x, y) scales the
+// rectangle about its pivot, as drawn and as the pointer finds it.
 
 #include "platform/scene/Component.h"
 #include "platform/ui/GuiRect.h"

@@ -5,9 +5,34 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 namespace nr {
 
+namespace {
+// Whether a sound server or card is there to open. Asking ALSA on a machine with none fills the terminal
+// with the library's own complaints, so without one the game plays silent without asking.
+bool soundDeviceAround() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+    if (const char* rt = std::getenv("XDG_RUNTIME_DIR"); rt && *rt) {
+        for (const char* socket : {"pulse/native", "pipewire-0"})
+            if (fs::exists(fs::path(rt) / socket, ec)) return true;
+    }
+    for (fs::directory_iterator it("/dev/snd", ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind("pcm", 0) == 0) return true;
+    return false;
+}
+}  // namespace
+
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(AudioMixer& mixer, std::string& error) {
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && !soundDeviceAround()) {
+        error = "no sound card or sound server found";
+        return nullptr;
+    }
     if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;

@@ -1,0 +1,47 @@
+# Command-line mistakes: each exits with 2, says what was wrong on one "error:" line with a hint, and
+# creates no file; an unusable data directory stops the game with 1 before it plays.
+#   -DNR=<binary> -DWORK=<scratch folder>
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(dd ${WORK}/data)
+function(expect_refused code pattern)
+  execute_process(COMMAND ${NR} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REPLACE ";" " " words "${ARGN}")
+  if(NOT rc STREQUAL "${code}")
+    message(FATAL_ERROR "nightrescue ${words}: exit ${rc}, expected ${code}\n${out}${err}")
+  endif()
+  if(NOT err MATCHES "${pattern}")
+    message(FATAL_ERROR "nightrescue ${words}: expected \"${pattern}\" on stderr, found:\n${err}")
+  endif()
+  if(code STREQUAL "2" AND NOT err MATCHES "hint: \"nightrescue[a-z -]* --help\" shows the usage")
+    message(FATAL_ERROR "nightrescue ${words}: no hint on stderr:\n${err}")
+  endif()
+  if(EXISTS ${dd})
+    message(FATAL_ERROR "nightrescue ${words}: a usage error created ${dd}")
+  endif()
+endfunction()
+
+expect_refused(2 "error: The following argument was not expected: --bogus" --bogus --data-dir ${dd})
+expect_refused(2 "error: --fixed-dt: must be a frame time in seconds from 0.0001 to 1" --headless --fixed-dt 0 --data-dir ${dd})
+expect_refused(2 "must be a frame time" --headless --fixed-dt nan --data-dir ${dd})
+expect_refused(2 "must be a frame time" --headless --fixed-dt 1e12 --data-dir ${dd})
+expect_refused(2 "error: --window: wants a size such as 1280x720" --window 12 --data-dir ${dd})
+expect_refused(2 "error: scenario: FILE is required" scenario --data-dir ${dd})
+expect_refused(2 "error: settings: missing command" settings --data-dir ${dd})
+expect_refused(2 "did you mean \"Coins\"" settings get coins --data-dir ${dd})
+expect_refused(2 "\"Coins\" \\(coin balance[^)]*\\) takes a whole number from 0 up, not \"-5\"" settings set Coins -5 --data-dir ${dd})
+expect_refused(2 "\"Car1\" \\(vehicle 1 owned when 1\\) takes 0 or 1, not \"2\"" settings set Car1 2 --data-dir ${dd})
+expect_refused(2 "add --yes" settings reset --data-dir ${dd})
+
+# A data directory that is a file: one line, exit 1, nothing played.
+file(WRITE ${WORK}/plain "x")
+expect_refused(1 "error: data dir: .*plain is not a directory, so nothing could be saved" --headless --frames 1 --data-dir ${WORK}/plain)
+expect_refused(1 "error: data dir: cannot create .*plain/below" settings get Coins --data-dir ${WORK}/plain/below)
+
+# What works: a set and a get, and the list marking defaults.
+execute_process(COMMAND ${NR} settings set Coins 120 --data-dir ${dd} RESULT_VARIABLE rc)
+execute_process(COMMAND ${NR} settings list --data-dir ${dd} RESULT_VARIABLE rc2 OUTPUT_VARIABLE list)
+if(NOT rc EQUAL 0 OR NOT rc2 EQUAL 0 OR NOT list MATCHES "\nCoins 120\n" OR NOT list MATCHES "\nlevels 0 \\(default\\)\n")
+  message(FATAL_ERROR "settings set/list: exit ${rc}/${rc2}, list:\n${list}")
+endif()
+file(REMOVE_RECURSE ${WORK})
