@@ -232,15 +232,14 @@ void Engine::reclaim() {
         for (const auto& c : o->components_) calls = calls || hadCalls(c.get());
     GoneBatch gone(objects, components);
     letGo(gone, calls);
-    for (Scene* s : {persistent_.get(), scene_.get()}) {
-        std::vector<SceneObject*> objs;
-        std::vector<Component*> comps;
-        for (SceneObject* o : objects)
-            if (o->scene() == s) objs.push_back(o);
-        for (Component* c : components)
-            if (c->object()->scene() == s) comps.push_back(c);
-        if (!objs.empty() || !comps.empty()) s->free(gone, objs, comps);
-    }
+    // Sorted by scene before anything is freed: a freed object cannot be asked which scene it was in.
+    Scene* scenes[2] = {persistent_.get(), scene_.get()};
+    std::vector<SceneObject*> objs[2];
+    std::vector<Component*> comps[2];
+    for (SceneObject* o : objects) objs[o->scene() == scenes[0] ? 0 : 1].push_back(o);
+    for (Component* c : components) comps[c->object()->scene() == scenes[0] ? 0 : 1].push_back(c);
+    for (int i = 0; i < 2; ++i)
+        if (!objs[i].empty() || !comps[i].empty()) scenes[i]->free(gone, objs[i], comps[i]);
 }
 
 void Engine::letGo(const Gone& gone, bool calls) {

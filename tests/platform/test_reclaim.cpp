@@ -275,6 +275,23 @@ TEST_F(Reclaim, WhatSurvivesASceneReloadLetsGoOfTheOldScene) {
     EXPECT_NE(k->target, nullptr) << "the new scene's door";
 }
 
+TEST_F(Reclaim, ObjectsOfTheSurvivingSceneAndOfTheActiveOneGoTogether) {
+    SceneObject* kept = scene().createObject("Kept");
+    SceneObject* keptChild = scene().createObject("KeptChild", kept);
+    engine->keepAcrossLoads(kept);
+    Keeper* holder = kept->addComponent<Keeper>();
+    SceneObject* here = scene().createObject("Here");
+    holder->targets = {keptChild, here};
+    const size_t persistentBefore = engine->persistentScene().allObjects().size();
+    const size_t activeBefore = objects();
+    Component::destroy(keptChild);
+    Component::destroy(here);
+    frames(2);
+    EXPECT_EQ(holder->targets, (std::vector<SceneObject*>{nullptr, nullptr}));
+    EXPECT_EQ(engine->persistentScene().allObjects().size(), persistentBefore - 1);
+    EXPECT_EQ(objects(), activeBefore - 1);
+}
+
 TEST_F(Reclaim, CopiesMadeAndDestroyedAllTheTimeKeepTheSceneTheSameSize) {
     SceneObject* shell = shellTemplate();
     auto churn = [&](int frameCount) {

@@ -3,7 +3,8 @@
 // reclaim), or every object of a scene that is being unloaded. Whatever holds pointers into the scene
 // is shown one of these first and lets go of what it names; after that the memory is gone.
 
-#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace nr {
@@ -31,11 +32,23 @@ class GoneBatch final : public Gone {
     GoneBatch(const std::vector<SceneObject*>& objects, const std::vector<Component*>& components);
     bool has(const SceneObject* o) const override { return contains(o); }
     bool has(const Component* c) const override { return contains(c); }
-    bool empty() const { return sorted_.empty(); }
 
   private:
-    bool contains(const void* p) const { return std::binary_search(sorted_.begin(), sorted_.end(), p); }
-    std::vector<const void*> sorted_;
+    // Asked once for every reference of every component that holds some: an open-addressed table at
+    // most half full answers in one or two probes.
+    static size_t slotOf(const void* p) {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(p)) >> 4) * 0x9E3779B97F4A7C15ull >> 32);
+    }
+    void insert(const void* p);
+    bool contains(const void* p) const {
+        if (!p) return false;
+        for (size_t i = slotOf(p) & mask_;; i = (i + 1) & mask_) {
+            if (slots_[i] == p) return true;
+            if (!slots_[i]) return false;
+        }
+    }
+    std::vector<const void*> slots_;
+    size_t mask_ = 0;
 };
 
 /// Every object and component of one scene (it is being unloaded). Asks each pointer which scene it

@@ -120,8 +120,9 @@ void Scene::goLive(const std::vector<SceneObject*>& roots) {
 }
 
 void Scene::detachRoot(SceneObject* o) {
-    auto it = std::find(roots_.begin(), roots_.end(), o);
-    if (it != roots_.end()) roots_.erase(it);
+    // From the end: what comes and goes at the root is mostly the latest copies.
+    auto it = std::find(roots_.rbegin(), roots_.rend(), o);
+    if (it != roots_.rend()) roots_.erase(std::next(it).base());
 }
 void Scene::attachRoot(SceneObject* o) {
     if (std::find(roots_.begin(), roots_.end(), o) == roots_.end()) roots_.push_back(o);
@@ -335,8 +336,8 @@ void Scene::forgetReferences(const Gone& gone) {
         referrers_[w++] = c;
     }
     referrers_.resize(w);
+    // Roots leave their list when they are destroyed; a template may be destroyed too.
     std::erase_if(templates_, [&gone](const SceneObject* t) { return gone.has(t); });
-    std::erase_if(roots_, [&gone](const SceneObject* o) { return gone.has(o); });
 }
 
 void Scene::free(const Gone& gone, const std::vector<SceneObject*>& objects,

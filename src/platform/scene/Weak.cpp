@@ -10,12 +10,23 @@ WeakBase* gHead = nullptr;
 }  // namespace
 
 GoneBatch::GoneBatch(const std::vector<SceneObject*>& objects, const std::vector<Component*>& components) {
+    size_t n = components.size();
+    for (const SceneObject* o : objects) n += 1 + o->components().size();
+    size_t capacity = 16;
+    while (capacity < 2 * n) capacity *= 2;
+    slots_.assign(capacity, nullptr);
+    mask_ = capacity - 1;
     for (const SceneObject* o : objects) {
-        sorted_.push_back(o);
-        for (const auto& c : o->components()) sorted_.push_back(static_cast<const Component*>(c.get()));
+        insert(o);
+        for (const auto& c : o->components()) insert(static_cast<const Component*>(c.get()));
     }
-    for (const Component* c : components) sorted_.push_back(c);
-    std::sort(sorted_.begin(), sorted_.end());
+    for (const Component* c : components) insert(c);
+}
+
+void GoneBatch::insert(const void* p) {
+    size_t i = slotOf(p) & mask_;
+    while (slots_[i] && slots_[i] != p) i = (i + 1) & mask_;
+    slots_[i] = p;
 }
 
 bool GoneScene::has(const SceneObject* o) const {

@@ -55,41 +55,30 @@ BulletWorld::~BulletWorld() {
 }
 
 void BulletWorld::forget(const Gone& gone) {
-    // A collider or body leaves the world when it stops running, and the next step or query flushes the
-    // queues and delivers its trigger leaves; the engine waits for that step. What could still be held
-    // here (a world that never steps, as the one of the objects that survive scene loads) is dropped.
+    // A collider or body leaves the world, its links and its lists when it stops running, which every
+    // destroyed one did; the next step or query flushes the queues and delivers its trigger leaves, and
+    // the engine waits for that step. What a world that never steps (the one of the objects that survive
+    // scene loads) still queues is dropped here.
     auto colliderGoes = [&gone](const ColliderState* s) {
         return s && gone.has(static_cast<const Component*>(s->collider));
     };
     auto bodyGoes = [&gone](const BodyState* b) {
         return b && gone.has(static_cast<const Component*>(b->rb));
     };
-    std::erase_if(pending_, [&](const Pending& p) { return colliderGoes(p.collider) || bodyGoes(p.body); });
-    std::erase_if(dirtyBodies_, bodyGoes);
+    if (!pending_.empty())
+        std::erase_if(pending_,
+                      [&](const Pending& p) { return colliderGoes(p.collider) || bodyGoes(p.body); });
+    if (!dirtyBodies_.empty()) std::erase_if(dirtyBodies_, bodyGoes);
     auto pairGoes = [&](const TriggerPair& p) { return colliderGoes(p.trigger) || colliderGoes(p.other); };
     std::erase_if(inside_, pairGoes);
     std::erase_if(touching_, pairGoes);
-    std::erase_if(ignored_, [&gone](const auto& p) {
-        return gone.has(static_cast<const Component*>(p.first)) ||
-               gone.has(static_cast<const Component*>(p.second));
-    });
-    for (size_t i = 0; i < loose_.size();)
-        if (colliderGoes(loose_[i]))
-            removeLoose(*loose_[i]);
-        else
-            ++i;
-    for (size_t i = 0; i < bodies_.size();) {
-        if (!bodyGoes(bodies_[i])) {
-            ++i;
-            continue;
-        }
-        if (bodies_[i]->inWorld && core_) removeBody(*bodies_[i]);
-        bodies_[i]->index = -1;
-        bodies_[i] = bodies_.back();
-        bodies_[i]->index = int(i);
-        bodies_.pop_back();
-    }
-    std::erase_if(links_, [&gone](const auto& l) { return gone.has(l.first); });
+    // Pairs told to ignore each other are dropped by a collider's destroy step, which one never awoken
+    // has not run.
+    if (!ignored_.empty())
+        std::erase_if(ignored_, [&gone](const auto& p) {
+            return gone.has(static_cast<const Component*>(p.first)) ||
+                   gone.has(static_cast<const Component*>(p.second));
+        });
 }
 
 btDiscreteDynamicsWorld& BulletWorld::dynamics() {
