@@ -1,6 +1,7 @@
 // nightrescue: the game's one program. Plays the game, runs scenarios, checks content and edits settings.
 
 #include "core/GameKeys.h"
+#include "demo/Demo.h"
 #include "platform/Engine.h"
 #include "platform/scenario/Scenario.h"
 #include "platform/scene/ContentCheck.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,8 @@ struct Options {
     double fixedDt = 1.0 / 60.0;
     int frames = -1;         // stop after this many frames (start-up measurements, smoke runs)
     std::string screenshot;  // with --frames in a window: save the last frame here
+    bool demo = false;
+    int level = -1;  // with --demo: this level only
 };
 
 fs::path executableDir() {
@@ -136,6 +140,31 @@ int usageError(const CLI::App& app, const std::string& message) {
     return kUsageExit;
 }
 
+nr::Demo::Options demoOptions(const Options& o) {
+    nr::Demo::Options d;
+    if (o.level >= 0) d.first = d.last = o.level;
+    d.out = &std::cout;
+    return d;
+}
+
+// The autopilot's demo without a window, as fast as the machine allows; the table of results at the end.
+int demoHeadless(const Options& o, const std::string& contentDir, const std::string& dataDir) {
+    nr::EngineOptions eo;
+    eo.contentDir = contentDir;
+    eo.dataDir = dataDir;
+    eo.headless = true;
+    eo.mute = true;
+    eo.seed = o.seed;
+    nr::Engine engine(eo);
+    nr::Demo demo(engine, demoOptions(o));
+    if (!demo.start()) return 1;
+    do {
+        engine.frame(o.fixedDt);
+    } while (demo.afterFrame() && !engine.application().quitRequested());
+    demo.printTable(std::cout);
+    return demo.exitCode();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +183,9 @@ int main(int argc, char** argv) {
     app.add_flag("--verbose", verboseConsole, "Print every console line (the game's diagnostics too)");
     app.add_option("--fixed-dt", o.fixedDt, "Frame time in seconds for headless and scenario runs")
         ->check(kFrameTime);
+    app.add_flag("--demo", o.demo, "The autopilot plays the story levels (without a display: headless)");
+    app.add_option("--level", o.level, "With --demo: play this story level only")
+        ->check(CLI::Range(0, nr::Demo::kLevels - 1));
     app.add_option("--frames", o.frames, "Stop after this many frames")->group("");
     app.add_option("--screenshot", o.screenshot, "With --frames: save the last frame as PNG")->group("");
 
@@ -234,10 +266,16 @@ int main(int argc, char** argv) {
         return nr::runScenarios(scenarioFiles, so);
     }
 
-    // A game that cannot save would lose the player's progress without a word: stop instead.
-    std::string dataDir = usableDataDir(o.dataDir);
-    if (dataDir.empty()) return 1;
-    nr::console().openLogFile(dataDir + "/console.log");
+    if (o.level >= 0 && !o.demo) return usageError(app, "--level goes with --demo");
+    // The demo keeps the player's progress out of it: its settings live in memory unless --data-dir
+    // names a folder. A game that cannot save would lose the player's progress without a word: stop.
+    std::string dataDir;
+    if (!o.demo || !o.dataDir.empty()) {
+        dataDir = usableDataDir(o.dataDir);
+        if (dataDir.empty()) return 1;
+        nr::console().openLogFile(dataDir + "/console.log");
+    }
+    if (o.demo && o.headless) return demoHeadless(o, contentDir, dataDir);
     if (o.headless) return playHeadless(o, contentDir, dataDir);
     nr::WindowOptions wo;
     nr::parseWindowSize(o.window, wo.width, wo.height);
@@ -249,5 +287,20 @@ int main(int argc, char** argv) {
     wo.seed = o.seed;
     wo.frames = o.frames;
     wo.screenshot = o.screenshot;
-    return nr::runWindowed(wo, [&] { return playHeadless(o, contentDir, dataDir); });
+    if (o.demo) {
+        auto demo = std::make_shared<std::unique_ptr<nr::Demo>>();
+        wo.start = [demo, &o](nr::Engine& engine) {
+            *demo = std::make_unique<nr::Demo>(engine, demoOptions(o));
+            return (*demo)->start();
+        };
+        wo.afterFrame = [demo](nr::Engine&) { return *demo && (*demo)->afterFrame(); };
+        int code = nr::runWindowed(wo, [&] { return demoHeadless(o, contentDir, dataDir); });
+        if (*demo) {
+            (*demo)->printTable(std::cout);
+            if (code == 0) code = (*demo)->exitCode();
+        }
+        return code;
+    }
+    // Without a display the game shows what it is: the autopilot plays it (leaving the progress alone).
+    return nr::runWindowed(wo, [&] { return demoHeadless(o, contentDir, std::string()); });
 }

@@ -40,6 +40,11 @@ inline constexpr std::array kAll{
     SharedField{"CutScene1new.instance", "story/CutScene1new.h", "the first level's cutscene"},
     SharedField{"GameSetup.ins", "combat/GameSetup.h", "the scene's set-up: entry door, coin label"},
     SharedField{"new12.ins", "fx/new12.h", "the scene's robot shower"},
+    // The robot's transformation controller counts shots and wrecked traffic for the whole run.
+    SharedField{"Zem515RoboTransformControler.firecount", "transform/Zem515RoboTransformControler.h",
+                "shots of the fire button and the launchers in this run"},
+    SharedField{"Zem515RoboTransformControler.carhitcount", "transform/Zem515RoboTransformControler.h",
+                "traffic cars found wrecked in this run"},
     // The engine's own, which behaviours read.
     SharedField{"FlightSystem.instance", "platform/kits/FlightSystem.h", "the flight kit that runs"},
     SharedField{"RadarMap.instance", "platform/kits/RadarMap.h", "the radar map"},

@@ -4,6 +4,7 @@
 #include "core/SceneRefs.h"
 #include "frontend/Robot_Selected.h"
 #include "frontend/Vehicleselect.h"
+#include "mission/Animals_Handler.h"
 #include "mission/Patients_Handler.h"
 #include "platform/anim/Animator.h"
 #include "platform/kits/FollowCamera.h"
@@ -105,10 +106,15 @@ void Vok52MyGameManager::CameraSwitchingtoTrailCam() {
 }
 
 void Vok52MyGameManager::PickAnimalsByRobot() {
+    // The other families' scenes play the same pick-up with their own twin of the patient handler.
     if (Patients_Handler* h = Patients_Handler::instance)
         h->PickAnimals();
+    else if (Animals_Handler* a = Animals_Handler::instance)
+        a->PickAnimals();
     else
-        logError("{}: Patients_Handler.instance is not set; no patient to show", describe(*this));
+        logError(
+            "{}: neither Patients_Handler.instance nor Animals_Handler.instance is set; no patient to show",
+            describe(*this));
 }
 
 void Vok52MyGameManager::PickAnimalsByCar() {}

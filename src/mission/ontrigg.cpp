@@ -10,6 +10,8 @@ namespace nr {
 
 void ontrigg::onTriggerEnter(Collider* other) {
     if (!other || !other->object() || !other->object()->compareTag("Player")) return;
+    // With several stations, boarding must use the one the player is at, not the one that started last.
+    ins = this;
     if (GameSetup* setup = GameSetup::ins)
         setup->MyDoor = CarDoor;
     else

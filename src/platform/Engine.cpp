@@ -327,7 +327,7 @@ void Engine::runPhase(Scene& s, int phase) {
 
 void Engine::frame(double realDt) {
     ++frames_;
-    input_->beginFrame();
+    input_->beginFrame(realDt);
     const int steps = time_.beginFrame(realDt);
 
     Scene* scenes[2] = {persistent_.get(), scene_.get()};

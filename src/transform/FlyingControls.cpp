@@ -92,7 +92,8 @@ void FlyingControls::followOnMiniMap(SceneObject* target) {
     if (Vok52MyGameManager* m = Vok52MyGameManager::ins)
         m->followOnMiniMap(target);
     else
-        logError("{}: Vok52MyGameManager.ins is not set; the mini-map keeps its target", describe(*this));
+        // The families' scenes fly without the mission's level manager, and so without its mini-map.
+        logDebug("{}: Vok52MyGameManager.ins is not set; no mini-map to point", describe(*this));
 }
 
 }  // namespace nr

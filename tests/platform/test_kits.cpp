@@ -5,6 +5,7 @@
 #include "platform/kits/CameraSwitcher.h"
 #include "platform/kits/Ease.h"
 #include "platform/kits/FlightSystem.h"
+#include "platform/kits/FollowCamera.h"
 #include "platform/kits/MiniMap.h"
 #include "platform/kits/MiniMapMarker.h"
 #include "platform/kits/MissileMover.h"
@@ -12,13 +13,17 @@
 #include "platform/kits/PathMover.h"
 #include "platform/kits/RadarMap.h"
 #include "platform/kits/Tween.h"
+#include "platform/kits/WayArrow.h"
 #include "platform/kits/WeaponController.h"
 #include "platform/kits/WeaponLauncher.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/Weak.h"
 #include "platform/services/Console.h"
+#include "platform/ui/Gui.h"
 
 #include <gtest/gtest.h>
 
@@ -475,6 +480,43 @@ TEST_F(EngineTest, OrbitCameraFollowsADrag) {
     EXPECT_NEAR(distance(rig->position(), robot->position() + orbit->targetOffset), orbit->distance, 1e-3f);
 }
 
+TEST_F(EngineTest, CamerasComeInFrontOfAWallAndGoBackOutWhenItIsGone) {
+    // The target stands in its own box (a vehicle's body around the focus); a wall stands 3 m behind it.
+    SceneObject* target = scene().createObject("target");
+    target->addComponent<BoxCollider>()->size = {2, 4, 2};
+    SceneObject* wall = scene().createObject("wall");
+    wall->setPosition({0, 2, -3});
+    wall->addComponent<BoxCollider>()->size = {20, 10, 0.5f};
+    SceneObject* rig = scene().createObject("rig");
+    auto* orbit = rig->addComponent<OrbitCamera>();
+    orbit->target = target;
+    orbit->pitch = 0;
+    orbit->distance = 6;
+    auto* follow = rig->addComponent<FollowCamera>();
+    follow->target = target;
+    follow->setEnabled(false);
+    follow->distance = 6;
+    follow->height = 1.5f;
+    follow->lookHeight = 1.5f;
+    follow->positionDamping = 0;
+    frames(2);
+    EXPECT_NEAR(rig->position().z, -3 + 0.25f + 0.4f, 0.05f) << "in front of the wall, not in it";
+    wall->setActive(false);
+    frames(1);
+    EXPECT_GT(rig->position().z, -4.0f) << "back out gently";
+    frames(60);
+    EXPECT_NEAR(rig->position().z, -6, 1e-3f);
+
+    wall->setActive(true);
+    orbit->setEnabled(false);
+    follow->setEnabled(true);
+    frames(2);
+    EXPECT_NEAR(rig->position().z, -3 + 0.25f + 0.4f, 0.05f);
+    follow->keepOutOfWalls = false;
+    frames(1);
+    EXPECT_NEAR(rig->position().z, -6, 0.05f) << "the old way, for comparison";
+}
+
 TEST_F(EngineTest, MiniMapFollowsItsTargetAndShowsMarkersWithTheirObjects) {
     SceneObject* robot = scene().createObject("robot");
     SceneObject* car = scene().createObject("CAR");
@@ -499,6 +541,78 @@ TEST_F(EngineTest, MiniMapFollowsItsTargetAndShowsMarkersWithTheirObjects) {
     EXPECT_EQ(map->visibleMarkers, std::vector<SceneObject*>{zone});
     Vec2 p = map->mapPoint(zone->position());  // 50 m west of the car, inside the map's range
     EXPECT_NEAR(p.x, -50 / map->range, 1e-4f);
+}
+
+TEST_F(EngineTest, TheLowestObjectiveStepShowingLeadsTheWayOnTheMapAndInTheWorld) {
+    SceneObject* robot = scene().createObject("robot");
+    robot->addComponent<CharacterController>();  // on foot
+    auto zone = [&](const char* name, int step, Vec3 at) {
+        SceneObject* o = scene().createObject(name);
+        o->setPosition(at);
+        o->addComponent<MiniMapMarker>()->objective = step;
+        return o;
+    };
+    SceneObject* coin = zone("coin", -1, {0, 0, 5});
+    SceneObject* destination = zone("Cube2", 4, {-300, 0, 0});
+    SceneObject* boarding = zone("CAR", 2, {0, 0, 200});
+    SceneObject* pickup = zone("Cube3", 0, {30, 0, 0});
+    SceneObject* mapCam = scene().createObject("MiniMap");
+    auto* map = mapCam->addComponent<MiniMap>();
+    map->setTarget(robot);
+    map->screenPosition = {0, 0};
+    SceneObject* rig = scene().createObject("Way");
+    SceneObject* arrow = scene().createObject("Arrow", rig);
+    auto* way = rig->addComponent<WayArrow>();
+    way->miniMap = map;
+    way->arrow = arrow;
+    frames(1);
+
+    // The pick-up first (not the coin, which is no objective, nor the nearer boarding zone).
+    EXPECT_EQ(MiniMapMarker::currentObjective(scene(), robot->position())->object(), pickup);
+    EXPECT_EQ(MiniMapMarker::currentObjective(scene(), robot->position(), 3)->object(), destination);
+    EXPECT_TRUE(arrow->activeInHierarchy());
+    expectNear(way->direction, {1, 0, 0});
+    expectNear(arrow->position(), {way->ahead, way->height, 0});
+    // Within reach of its ring, the arrow steps aside; a step later, the next objective.
+    robot->setPosition({25, 0, 0});
+    frames(1);
+    EXPECT_FALSE(arrow->activeInHierarchy());
+    pickup->setActive(false);
+    frames(30);
+    EXPECT_EQ(MiniMapMarker::currentObjective(scene(), robot->position())->object(), boarding);
+    EXPECT_TRUE(arrow->activeInHierarchy());
+    expectNear(way->direction, Vec3{-25, 0, 200}.normalized(), 1e-3f);
+
+    // The map: the objective's marker larger than the others, and as it is off the map, an arrow on the
+    // edge turned towards it (clockwise from up: north-west of north here, a little left).
+    engine->gui().beginFrame();
+    map->onGUI();
+    engine->gui().endFrame();
+    float goalSize = 0, coinSize = 0, arrowAngle = 999;
+    const Vec2 boardOn = map->mapPoint(boarding->position()), coinOn = map->mapPoint(coin->position());
+    for (const GuiItem& it : engine->gui().lastFrame()) {
+        if (it.text == "arrow") arrowAngle = it.angle;
+        Vec2 centre{it.rect.x + it.rect.w / 2, it.rect.y + it.rect.h / 2};
+        float half = map->screenSize / 2;
+        Vec2 mapped{(centre.x - half) / half, -(centre.y - half) / half};
+        if (it.text != "marker") continue;
+        if (std::abs(mapped.x - boardOn.x) < 0.02f && std::abs(mapped.y - boardOn.y) < 0.02f)
+            goalSize = it.rect.w;
+        if (std::abs(mapped.x - coinOn.x) < 0.02f && std::abs(mapped.y - coinOn.y) < 0.02f)
+            coinSize = it.rect.w;
+    }
+    EXPECT_GT(goalSize, coinSize * 1.1f);
+    EXPECT_NEAR(arrowAngle, std::atan2(-25.0f, 200.0f) * kRad2Deg, 0.5f);
+
+    // Nothing to do, or no player (the mini-map off, as in a cutscene): no arrow.
+    boarding->setActive(false);
+    destination->setActive(false);
+    frames(1);
+    EXPECT_FALSE(arrow->activeInHierarchy());
+    destination->setActive(true);
+    mapCam->setActive(false);
+    frames(1);
+    EXPECT_FALSE(arrow->activeInHierarchy());
 }
 
 TEST_F(EngineTest, RadarMapIsSharedAndItsPlayerCanBeCleared) {

@@ -127,6 +127,24 @@ TEST_F(VehicleTest, SteeringTurnsItAndItStaysOnItsWheels) {
     EXPECT_GE(vc->wheelsOnGround, 3);
 }
 
+TEST_F(VehicleTest, SteeredIntoAWallItSlidesAlongInsteadOfSticking) {
+    // A corner cut too early: full lock into the side of a building. The body's low friction lets the
+    // car scrape along the wall under power, where it used to stand stuck against it.
+    SceneObject* wall = scene().createObject("Building");
+    wall->setPosition({6, 2, 60});
+    wall->addComponent<BoxCollider>()->size = Vec3{2, 4, 100};
+    vc->driverControl = true;
+    input().hold("Vertical", 1);
+    runFor(2);
+    input().hold("Horizontal", 1);
+    runFor(2);
+    const float z = car->position().z;
+    runFor(1);
+    EXPECT_GT(car->position().z - z, 1) << "still going along the wall";
+    EXPECT_LT(car->position().x, 4.5f) << "not into it";
+    EXPECT_GT(car->up().y, 0.95f);
+}
+
 TEST_F(VehicleTest, TeleportLeavesItStandingStill) {
     vc->driverControl = true;
     input().hold("Vertical", 1);

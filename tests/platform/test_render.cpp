@@ -454,6 +454,26 @@ TEST_F(RenderCanvas, WidgetsScaleWithTheScreenAndButtonsShowPressedAndDisabled) 
     EXPECT_GT(v.r, 0);    // and greyed
 }
 
+TEST_F(RenderCanvas, OnlyButtonsWithAPictureOrASizeArePainted) {
+    // A helper button (bindings clicked in code) under the driving controls once painted the default
+    // face over the whole panel.
+    load(R"({"objects": [{"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Controls", "components": [{"type": "UIRect"}], "children": [
+          {"name": "Helper", "components": [{"type": "Button"}]},
+          {"name": "Sized", "components": [{"type": "UIRect", "fields": {"sizeDelta": [100, 50]}},
+                                           {"type": "Button"}]}]}]}]})");
+    UiPainter painter(font, sprites, batch);
+    auto* canvas = scene().find("HUD")->getComponent<Canvas>();
+    painter.canvas(*canvas, {1920, 1080});
+    GuiRect r = bounds();
+    EXPECT_NEAR(r.w, 100, 0.5);  // the sized one, with the default face; nothing for the helper
+    EXPECT_NEAR(r.h, 50, 0.5);
+    scene().find("Sized")->setActive(false);
+    batch.clear();
+    painter.canvas(*canvas, {1920, 1080});
+    EXPECT_TRUE(batch.vertices().empty());
+}
+
 TEST_F(RenderCanvas, GuiItemsStretchFromTheGuiScreenToTheWindow) {
     UiPainter painter(font, sprites, batch);
     GuiItem box;

@@ -93,6 +93,7 @@ TEST_F(ScenarioRunnerTest, ErrorsStopTheFileAndCountOnce) {
         {"scene Probe\nexpect field Probe ScenarioProbe.numbers 1\n",
          "ERROR t.scn:2: ScenarioProbe.numbers is a list: name one element, ScenarioProbe.numbers[N]\n"},
         {"expect colour Probe red\n", "ERROR t.scn:1: unknown check \"colour\""},
+        {"attach Autopiloot\n", "ERROR t.scn:1: no behaviour class \"Autopiloot\"\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -105,6 +106,23 @@ TEST_F(ScenarioRunnerTest, ErrorsStopTheFileAndCountOnce) {
         EXPECT_EQ(tally.failed, 1);
         EXPECT_EQ(tally.errors, 1);
     }
+}
+
+TEST_F(ScenarioRunnerTest, AnAttachedBehaviourRunsOnThroughSceneLoads) {
+    // The autopilot's way in: a behaviour on an object of its own that survives scene loads.
+    bool completed = false;
+    std::string printed =
+        run("attach ScenarioProbe\n"
+            "call @ScenarioProbe ScenarioProbe.Add 3\n"
+            "scene Start\n"
+            "expect field @ScenarioProbe ScenarioProbe.count 3\n"
+            "scene Probe\n"
+            "expect field @ScenarioProbe[0] ScenarioProbe.count 3\n"
+            "expect field Probe ScenarioProbe.count 0\n",
+            &completed);
+    EXPECT_TRUE(completed) << printed;
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(tally.failed, 0);
 }
 
 TEST_F(ScenarioRunnerTest, WaitUntilPollsAcrossFramesAndEndsTheFileWhenItTimesOut) {

@@ -227,6 +227,12 @@ TEST_F(SceneFileTest, BrokenFilesAreRefusedWithOneMessageNamingFileObjectAndFiel
         {"component's own check after references",
          R"({"objects": [{"name": "V", "components": [{"type": "VehicleController", "fields": {"wheels": []}}]}]})",
          "t.json: object 'V': component VehicleController: field 'wheels': a vehicle needs wheels"},
+        {"button with a label but neither picture nor size",
+         R"({"objects": [{"name": "B", "components": [{"type": "Button"}], "children": [
+             {"name": "Label", "components": [{"type": "UIRect"}, {"type": "Text", "fields": {"text": "GO"}}]}]}]})",
+         "t.json: object 'B': component Button: a button that shows a label or picture needs a picture "
+         "(Image) or a size (UIRect) of its own; a helper button, clicked in code, has neither and shows "
+         "nothing"},
         {"path mover without waypoints",
          R"({"objects": [{"name": "M", "components": [{"type": "PathMover"}]}]})",
          "t.json: object 'M': component PathMover: field 'waypoints': a path mover needs waypoints (or "

@@ -62,13 +62,14 @@ TEST_F(WindowInputTest, KeysFeedTheNamedAxesAndButtonsAndAreKeysThemselves) {
         for (const char* k : c.held) label += std::string(k) + " ";
         for (const char* k : c.held) keyboard.key(k, true);
         frames(1);
+        for (const char* k : c.held) EXPECT_TRUE(in().getKeyDown(k)) << k;
+        frames(15);  // past the steering's ramp
         for (const char* n : names) {
             float want = c.axes.count(n) ? c.axes.at(n) : 0.0f;
             EXPECT_EQ(in().getAxis(n), want) << label << "-> " << n;
         }
-        for (const char* k : c.held) EXPECT_TRUE(in().getKeyDown(k)) << k;
         for (const char* k : c.held) keyboard.key(k, false);
-        frames(1);
+        frames(15);
         for (const char* n : names) EXPECT_EQ(in().getAxis(n), 0.0f) << label << "released -> " << n;
     }
     // Behaviours ask for keys in any case.
@@ -76,6 +77,41 @@ TEST_F(WindowInputTest, KeysFeedTheNamedAxesAndButtonsAndAreKeysThemselves) {
     frames(1);
     EXPECT_TRUE(in().getKeyDown("escape"));
     EXPECT_TRUE(in().getKey("Escape"));
+}
+
+TEST_F(WindowInputTest, SteeringKeysTurnTheWheelsInAndOutOverAFifthOfASecond) {
+    // A tap no longer throws the wheels to full lock; the other keys act at once.
+    KeyboardInput keyboard(in());
+    const double dt = 0.02;
+    keyboard.key("D", true);
+    keyboard.key("W", true);
+    frames(1, dt);
+    EXPECT_NEAR(in().getAxis("Horizontal"), dt / KeyboardInput::kSteerRampSeconds, 1e-4);
+    EXPECT_EQ(in().getAxis("Vertical"), 1);
+    EXPECT_TRUE(in().getButton("Horizontal"));
+    frames(4, dt);
+    EXPECT_NEAR(in().getAxis("Horizontal"), 0.5f, 1e-4);
+    frames(6, dt);
+    EXPECT_EQ(in().getAxis("Horizontal"), 1);
+    // The other way passes through straight ahead: twice the time from lock to lock.
+    keyboard.key("D", false);
+    keyboard.key("A", true);
+    frames(10, dt);
+    EXPECT_NEAR(in().getAxis("Horizontal"), 0, 1e-4);
+    frames(10, dt);
+    EXPECT_EQ(in().getAxis("Horizontal"), -1);
+    keyboard.key("A", false);
+    frames(5, dt);
+    EXPECT_NEAR(in().getAxis("Horizontal"), -0.5f, 1e-4);
+    frames(5, dt);
+    EXPECT_EQ(in().getAxis("Horizontal"), 0);
+    EXPECT_FALSE(in().getButton("Horizontal"));
+    // Letting go of everything (the window lost focus) lets go of the wheel at once.
+    keyboard.key("D", true);
+    frames(10, dt);
+    keyboard.releaseAll();
+    frames(1, dt);
+    EXPECT_EQ(in().getAxis("Horizontal"), 0);
 }
 
 TEST_F(WindowInputTest, LosingFocusLetsGoOfHeldKeys) {

@@ -2,15 +2,21 @@
 
 #include "TempDir.h"
 
+#include "platform/services/Advert.h"
 #include "platform/window/AudioMixer.h"
 #include "platform/window/Screenshot.h"
+#include "platform/window/UrlOpener.h"
 #include "platform/window/WindowedRun.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 namespace nr::test {
@@ -137,6 +143,37 @@ TEST_F(WindowScreenshot, AFrameOfOneColourIsFoundWhateverItsAlpha) {
     EXPECT_TRUE(Screenshot::oneColour(frame));
     frame[frame.size() - 2] = 21;  // one pixel of the last one's blue differs
     EXPECT_FALSE(Screenshot::oneColour(frame));
+}
+
+// --- store pages -------------------------------------------------------------------------------------
+
+TEST(WindowUrl, TheStorePageGoesToTheDesktopsHandlerAsOneArgumentWithNoShell) {
+    // A stand-in for the desktop's handler, first on the PATH, writes down what it was given.
+    TempDir tmp{"nr-url"};
+    const std::string got = tmp.file("got.txt");
+    const std::string handler =
+        tmp.write("xdg-open", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > " + got + "\n");
+    std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    setenv("PATH", (tmp.path() + ":" + saved).c_str(), 1);
+
+    Advert advert;
+    advert.setOpener(openUrlOnDesktop);
+    // Text a shell would act on: a command separator, a variable, a background mark.
+    const std::string url = "https://store.example/rate;touch$HOME&x=1";
+    EXPECT_TRUE(advert.openUrl(url));
+    std::string text;
+    for (int i = 0; i < 100 && text.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(got);
+        std::stringstream s;
+        s << in.rdbuf();
+        text = s.str();
+    }
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(text, "1|" + url);
+    EXPECT_EQ(advert.lastOpened(), url);
 }
 
 TEST(WindowSize, OnlyTwoSensibleSizesAreAWindowSize) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window's smoke run, on a virtual X server with Mesa's software renderer: boots the game in a
-# window, plays a scenario in a window, and checks that the screenshots taken show a picture.
+# window, plays a scenario in a window, lets the autopilot win three levels in the window, and checks
+# that the screenshots taken show a picture.
 # Fails when no window can be opened or a screenshot is one colour only.
 #
 # Usage: test_window_smoke.sh NIGHTRESCUE PNG_CHECK OUT_DIR SCENE SCENARIO...
@@ -38,3 +39,9 @@ for f in "$@"; do files+=("$(cd "$(dirname "$f")" && pwd)/$(basename "$f")"); do
 
 "$check" "$out/scene.png"
 for shot in city hud panel; do "$check" "$out/$shot.png"; done
+
+# 3. The autopilot wins three levels in the window (at 20 frames a second, which it plays as well as 60),
+#    each photographed on its win panel.
+autopilot=$(cd "$(dirname "$0")/../scenarios/autopilot" && pwd)/smoke.scn
+(cd "$out" && xrun "$nr" scenario --window --fixed-dt 0.05 "$autopilot")
+for level in 1 5 9; do "$check" "$out/won_$level.png"; done

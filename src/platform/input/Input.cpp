@@ -109,17 +109,17 @@ void Input::drag(SceneObject* over, float dx, float dy) {
 Input::SourceId Input::addSource(std::string label) {
     for (size_t i = 0; i < sources_.size(); ++i) {
         if (!sources_[i].live) {
-            sources_[i] = Source{std::move(label), true, {}, {}};
+            sources_[i] = Source{std::move(label), true, {}, {}, {}};
             return SourceId(i);
         }
     }
-    sources_.push_back(Source{std::move(label), true, {}, {}});
+    sources_.push_back(Source{std::move(label), true, {}, {}, {}});
     return SourceId(sources_.size() - 1);
 }
 
 void Input::removeSource(SourceId id) {
     // The built-in sources stay; removing them only empties them.
-    if (Source* s = source(id)) *s = Source{s->label, id <= kContactSource, {}, {}};
+    if (Source* s = source(id)) *s = Source{s->label, id <= kContactSource, {}, {}, {}};
 }
 
 Input::Source* Input::source(SourceId id) {
@@ -136,6 +136,16 @@ void Input::setAxisSource(SourceId id, std::string_view name, float value) {
         s->axes.emplace(std::string(name), value);
     else
         it->second = value;
+}
+
+void Input::setAxisRamp(SourceId id, std::string_view name, float seconds) {
+    Source* s = source(id);
+    if (!s || name.empty()) return;
+    if (!(seconds > 0)) {
+        if (auto it = s->ramps.find(name); it != s->ramps.end()) s->ramps.erase(it);
+        return;
+    }
+    s->ramps[std::string(name)].perSecond = 1 / seconds;
 }
 
 void Input::clearAxisSource(SourceId id, std::string_view name) {
@@ -155,6 +165,7 @@ void Input::clearSource(SourceId id) {
     if (Source* s = source(id)) {
         s->axes.clear();
         s->keys.clear();
+        for (auto& [name, r] : s->ramps) r.value = 0;
     }
 }
 
@@ -398,13 +409,17 @@ void Input::combine() {
         a.wasHeld = a.held;
         a.value = 0;
     }
+    auto offer = [this](const std::string& name, float v) {
+        auto it = axes_.find(name);
+        if (it == axes_.end()) it = axes_.emplace(name, AxisState{}).first;
+        if (std::fabs(v) > std::fabs(it->second.value)) it->second.value = v;
+    };
     for (const Source& s : sources_) {
         if (!s.live) continue;
-        for (const auto& [name, v] : s.axes) {
-            auto it = axes_.find(name);
-            if (it == axes_.end()) it = axes_.emplace(name, AxisState{}).first;
-            if (std::fabs(v) > std::fabs(it->second.value)) it->second.value = v;
-        }
+        for (const auto& [name, v] : s.axes)
+            if (!s.ramps.count(name)) offer(name, v);
+        for (const auto& [name, r] : s.ramps)
+            if (r.value != 0) offer(name, r.value);
     }
     for (auto& [name, a] : axes_) a.held = a.value != 0;
 
@@ -424,7 +439,20 @@ void Input::combine() {
     pendingTaps_.clear();
 }
 
-void Input::beginFrame() {
+void Input::moveRamps(float dt) {
+    for (Source& s : sources_) {
+        if (!s.live) continue;
+        for (auto& [name, r] : s.ramps) {
+            auto it = s.axes.find(name);
+            const float want = it != s.axes.end() ? it->second : 0.0f;
+            const float step = r.perSecond * dt;
+            r.value = want > r.value ? std::min(want, r.value + step) : std::max(want, r.value - step);
+        }
+    }
+}
+
+void Input::beginFrame(double realDt) {
+    moveRamps(float(std::max(0.0, realDt)));
     // What is on screen may have changed since the last frame.
     hitsFresh_ = false;
     Vec2 look = routeContacts();

@@ -106,6 +106,10 @@ class Input {
     void removeSource(SourceId id);
     /// Sets this source's value of an axis or button (0 is kept as 0: it holds nothing).
     void setAxisSource(SourceId id, std::string_view name, float value);
+    /// This source's values of the axis are what it wants, which the axis then moves to at full travel
+    /// in `seconds` (and back to 0 as fast when let go), as analogue axes of desktop games ramp their
+    /// keys: a tapped steering key turns the wheels a little, a held one all the way. 0 or less: at once.
+    void setAxisRamp(SourceId id, std::string_view name, float seconds);
     void clearAxisSource(SourceId id, std::string_view name);
     void setKeySource(SourceId id, std::string_view key, bool down);
     /// Drops every value of one source (a widget that stops feeding).
@@ -138,20 +142,25 @@ class Input {
     void setCursorLocked(bool locked) { cursorLocked_ = locked; }
     bool cursorLocked() const { return cursorLocked_; }
 
-    /// Frame step 1: sends the contacts and the pointer to widgets, then combines every source into
-    /// this frame's state.
-    void beginFrame();
+    /// Frame step 1: sends the contacts and the pointer to widgets, moves the ramped axes on by the
+    /// frame's real time, then combines every source into this frame's state.
+    void beginFrame(double realDt = 0);
 
   private:
     struct CaseLess {
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const;
     };
+    struct Ramp {
+        float perSecond = 0;
+        float value = 0;
+    };
     struct Source {
         std::string label;
         bool live = false;
-        std::map<std::string, float, std::less<>> axes;
+        std::map<std::string, float, std::less<>> axes;  // of a ramped axis: the value it moves to
         std::set<std::string, CaseLess> keys;
+        std::map<std::string, Ramp, std::less<>> ramps;
     };
     struct AxisState {
         float value = 0;
@@ -206,6 +215,7 @@ class Input {
     Vec2 feedContactPointer();
     void feedPointer(Vec2 position, bool pressed, SceneObject* over);
     void updatePointer();
+    void moveRamps(float dt);
     void combine();
     template <class F>
     void dispatch(const std::vector<PointerHandler*>& handlers, F f);

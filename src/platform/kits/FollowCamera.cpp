@@ -1,6 +1,7 @@
 #include "platform/kits/FollowCamera.h"
 
 #include "platform/Engine.h"
+#include "platform/kits/CameraClearance.h"
 #include "platform/scene/ClassBuilder.h"
 
 #include <cmath>
@@ -32,9 +33,11 @@ void FollowCamera::lateUpdate() {
     const Vec3 base = target->position();
     const Vec3 want =
         base - Quat::axisAngle(Vec3::up(), yaw_) * Vec3::forward() * distance + Vec3{0, height, 0};
-    const Vec3 pos = snap ? want : lerp(object()->position(), want, follow(positionDamping, dt));
+    Vec3 pos = snap ? want : lerp(object()->position(), want, follow(positionDamping, dt));
     placed_ = true;
-    const Vec3 look = base + Vec3{0, lookHeight, 0} - pos;
+    const Vec3 lookAt = base + Vec3{0, lookHeight, 0};
+    if (keepOutOfWalls) pos = clearCameraPlace(target, lookAt, pos);
+    const Vec3 look = lookAt - pos;
     object()->setPositionAndRotation(
         pos, look.sqrLength() > 1e-8f ? Quat::lookRotation(look.normalized()) : object()->rotation());
 }
@@ -47,6 +50,7 @@ NR_REGISTER(FollowCamera, c) {
     c.field("positionDamping", &FollowCamera::positionDamping);
     c.field("rotationDamping", &FollowCamera::rotationDamping);
     c.field("snapOnEnable", &FollowCamera::snapOnEnable);
+    c.field("keepOutOfWalls", &FollowCamera::keepOutOfWalls);
     c.op("setTarget", &FollowCamera::setTarget);
 }
 

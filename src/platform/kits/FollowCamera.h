@@ -1,7 +1,7 @@
 #pragma once
 // Follow camera: keeps its object (the camera rig) behind and above a target, catching up smoothly with
 // the target's position and heading, and looking at a point above it. Shares the rig with the orbit
-// camera; whichever of the two is enabled places the rig.
+// camera; whichever of the two is enabled places the rig. It does not go into walls.
 
 #include "platform/scene/Component.h"
 
@@ -19,6 +19,8 @@ class FollowCamera : public Component {
     float rotationDamping = 4;
     /// On enabling, jump to the place behind the target instead of sweeping there.
     bool snapOnEnable = true;
+    /// Comes in along the view where a wall stands between the camera and the target.
+    bool keepOutOfWalls = true;
 
     /// Follows `t` from now on.
     void setTarget(SceneObject* t) { target = t; }

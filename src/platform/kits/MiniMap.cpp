@@ -17,11 +17,15 @@ float yawOf(const SceneObject* o) {
 }
 }  // namespace
 
-Vec2 MiniMap::mapPoint(Vec3 world) const {
+Vec2 MiniMap::mapOffset(Vec3 world) const {
     Vec3 centre = targetValid() ? target->position() : object()->position();
     Vec3 d = world - centre;
     if (rotateWithTarget && targetValid()) d = Quat::axisAngle(Vec3::up(), -yawOf(target)) * d;
-    Vec2 p{d.x / range, d.z / range};
+    return {d.x / range, d.z / range};
+}
+
+Vec2 MiniMap::mapPoint(Vec3 world) const {
+    Vec2 p = mapOffset(world);
     float m = std::max(std::abs(p.x), std::abs(p.y));
     if (m > 1) p = p * (1 / m);
     return p;
@@ -51,14 +55,30 @@ void MiniMap::onGUI() {
     float x = screenPosition.x < 0 ? float(gui.screenWidth()) + screenPosition.x : screenPosition.x;
     float y = screenPosition.y < 0 ? float(gui.screenHeight()) + screenPosition.y : screenPosition.y;
     const float half = screenSize * 0.5f;
+    const Vec3 from = targetValid() ? target->position() : object()->position();
+    const MiniMapMarker* goal =
+        showObjective ? MiniMapMarker::currentObjective(*object()->scene(), from) : nullptr;
+    const float pulse = 1.35f + 0.2f * std::sin(float(gameTime().unscaledTime()) * 6);
     for (SceneObject* o : visibleMarkers) {
         auto* m = o->getComponent<MiniMapMarker>();
         if (!m) continue;
         Vec2 p = mapPoint(o->position());
+        const float size = m == goal ? m->size * pulse : m->size;
         gui.setColor(m->color);
-        gui.texture({x + half + p.x * half - m->size * 0.5f, y + half - p.y * half - m->size * 0.5f, m->size,
-                     m->size},
+        gui.texture({x + half + p.x * half - size * 0.5f, y + half - p.y * half - size * 0.5f, size, size},
                     m->icon);
+    }
+    if (goal) {
+        Vec2 raw = mapOffset(goal->object()->position());
+        if (std::max(std::abs(raw.x), std::abs(raw.y)) > 1) {
+            // On the edge, a little inside it, pointing out the way to go (clockwise from up).
+            Vec2 p = mapPoint(goal->object()->position()) * 0.84f;
+            float angle = std::atan2(raw.x, raw.y) * kRad2Deg;
+            gui.setColor(goal->color);
+            gui.texture({x + half + p.x * half - arrowSize * 0.5f, y + half - p.y * half - arrowSize * 0.5f,
+                         arrowSize, arrowSize},
+                        "arrow", angle);
+        }
     }
     gui.setColor(Color::white());
 }
@@ -72,6 +92,8 @@ NR_REGISTER(MiniMap, c) {
     c.field("screenPosition", &MiniMap::screenPosition);
     c.field("screenSize", &MiniMap::screenSize);
     c.field("drawMarkers", &MiniMap::drawMarkers);
+    c.field("showObjective", &MiniMap::showObjective);
+    c.field("arrowSize", &MiniMap::arrowSize);
     c.op("setTarget", &MiniMap::setTarget);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The mini-map: keeps its object (the map camera) above one target object, looking down, and lists the
-// markers it shows. The target can be changed at any time (the robot, then the vehicle it boards).
+// markers it shows. The target can be changed at any time (the robot, then the vehicle it boards). It
+// shows the way to the current objective: that marker pulses, and an arrow on the edge points to it when
+// it is off the map.
 
 #include "platform/scene/Component.h"
 
@@ -26,11 +28,17 @@ class MiniMap : public Component {
     Vec2 screenPosition{20, -220};
     float screenSize = 200;
     bool drawMarkers = true;
+    /// The current objective (MiniMapMarker::currentObjective) is drawn larger and pulsing, and while it
+    /// lies beyond the map an arrow on the map's edge points out towards it.
+    bool showObjective = true;
+    float arrowSize = 30;
 
     /// Follows `t` from now on (nullptr: stays where it is).
     void setTarget(SceneObject* t) { target = t; }
     /// Where a world point falls on the map: x right, y up, each in -1..1 (clamped onto the edge).
     Vec2 mapPoint(Vec3 world) const;
+    /// The same before clamping: beyond -1..1 the point is off the map.
+    Vec2 mapOffset(Vec3 world) const;
     /// Rebuilds visibleMarkers now (the late step does it every frame).
     void refreshMarkers();
 

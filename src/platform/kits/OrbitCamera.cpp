@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/kits/CameraClearance.h"
 #include "platform/scene/ClassBuilder.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@ namespace nr {
 
 void OrbitCamera::onEnable() {
     placed_ = false;
+    shown_ = -1;
 }
 
 void OrbitCamera::lateUpdate() {
@@ -35,7 +37,18 @@ void OrbitCamera::lateUpdate() {
 
     const Quat rot = Quat::euler(pitch, yaw, 0);
     const Vec3 focus = target->position() + targetOffset;
-    object()->setPositionAndRotation(focus - rot * Vec3::forward() * distance, rot);
+    float at = distance;
+    if (keepOutOfWalls) {
+        const Vec3 back = rot * Vec3::forward() * -1.0f;
+        const float clear = (clearCameraPlace(target, focus, focus + back * distance) - focus).length();
+        // In at once, out again gently: a post passing by does not make the view jump back and forth.
+        if (shown_ < 0 || clear < shown_)
+            shown_ = clear;
+        else
+            shown_ = std::min(clear, shown_ + recoverSpeed * dt);
+        at = shown_;
+    }
+    object()->setPositionAndRotation(focus - rot * Vec3::forward() * at, rot);
 }
 
 NR_REGISTER(OrbitCamera, c) {
@@ -54,6 +67,8 @@ NR_REGISTER(OrbitCamera, c) {
     c.field("stickAxisY", &OrbitCamera::stickAxisY);
     c.field("invertY", &OrbitCamera::invertY);
     c.field("startBehindTarget", &OrbitCamera::startBehindTarget);
+    c.field("keepOutOfWalls", &OrbitCamera::keepOutOfWalls);
+    c.field("recoverSpeed", &OrbitCamera::recoverSpeed);
     c.op("setTarget", &OrbitCamera::setTarget);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Third-person orbit camera: keeps its object (the camera rig) on a sphere around a target, turned by
 // pointer drags ("Mouse X"/"Mouse Y") and, when named, a right stick's axes. It shares the rig with the
-// follow camera; whichever of the two is enabled places the rig.
+// follow camera; whichever of the two is enabled places the rig. It does not go into walls.
 
 #include "platform/scene/Component.h"
 
@@ -32,6 +32,10 @@ class OrbitCamera : public Component {
     bool invertY = false;
     /// On enabling, turn to look over the target's back instead of keeping `yaw`.
     bool startBehindTarget = true;
+    /// Comes in along the view where a wall stands between the camera and the target, and goes back
+    /// out at `recoverSpeed` metres per second once the way is clear.
+    bool keepOutOfWalls = true;
+    float recoverSpeed = 8;
 
     /// Orbits `t` from now on.
     void setTarget(SceneObject* t) { target = t; }
@@ -41,6 +45,7 @@ class OrbitCamera : public Component {
 
   private:
     bool placed_ = false;
+    float shown_ = -1;  // the distance the camera is at, when a wall brought it in
 };
 
 }  // namespace nr

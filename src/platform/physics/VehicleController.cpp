@@ -419,6 +419,8 @@ void VehicleController::fixedUpdate() {
     }
     if (m.body->getActivationState() != DISABLE_DEACTIVATION)
         m.body->forceActivationState(DISABLE_DEACTIVATION);
+    // The body takes its colliders' friction whenever its shape is built again: set ours over it.
+    if (m.body->getFriction() != bodyFriction) m.body->setFriction(std::max(0.0f, bodyFriction));
 }
 
 bool VehicleController::wheelPose(int i, Vec3& position, Quat& rotation) const {
@@ -472,6 +474,7 @@ NR_REGISTER(VehicleController, c) {
     c.field("antiRoll", &VehicleController::antiRoll);
     c.field("uprightAssist", &VehicleController::uprightAssist);
     c.field("downforce", &VehicleController::downforce);
+    c.field("bodyFriction", &VehicleController::bodyFriction);
     c.field("throttleAxis", &VehicleController::throttleAxis);
     c.field("steerAxis", &VehicleController::steerAxis);
     c.field("gasButton", &VehicleController::gasButton);

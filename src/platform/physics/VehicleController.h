@@ -59,6 +59,10 @@ class VehicleController : public Component {
     float uprightAssist = 8;
     /// Extra downward acceleration per metre per second of speed, while the wheels touch.
     float downforce = 0.04f;
+    /// Friction of the body (not the tyres) against what it scrapes: low, so that a vehicle steered into a
+    /// wall slides along it instead of sticking there. (A body with rounded corners, a capsule across
+    /// its nose, glances off the corners it clips.)
+    float bodyFriction = 0.05f;
 
     std::string throttleAxis = "Vertical";
     std::string steerAxis = "Horizontal";

@@ -100,7 +100,7 @@ void UiPainter::widget(const SceneObject& o, const GuiRect& rectIn, float scale,
                 out_.sprite(rect, sp, c,
                             sp.border > 0 ? std::min(rect.h * 0.3f, sp.border * scale * 0.5f) : 0);
         }
-    } else if (button) {
+    } else if (button && button->onScreen()) {  // a helper button (no size, no picture) draws nothing
         Color c = times(kButtonFace, tint);
         out_.sprite(rect, sprites_.find("button"), c, std::min(rect.h * 0.32f, 28 * scale));
     }

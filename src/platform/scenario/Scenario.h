@@ -1,6 +1,8 @@
 #pragma once
 // `nightrescue scenario FILE...`: plays scenario files against the real game and checks what happens.
 // The file format is described in the project's scenario documentation; ScenarioRunner runs one file.
+// Besides the documented commands, `attach CLASS` puts a behaviour of that class on a new object that
+// survives scene loads (`attach Autopilot`: the autopilot plays on).
 
 #include <cstdint>
 #include <functional>

@@ -9,6 +9,7 @@
 #include "platform/scenario/ScenarioValues.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/FieldTraits.h"
+#include "platform/scene/Registry.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/services/Console.h"
@@ -435,6 +436,14 @@ void ScenarioRunner::setField(const Args& t) {
                             kindName(f.kind) + ")");
 }
 
+void ScenarioRunner::attach(const std::string& className) {
+    const ClassInfo* cls = Registry::get().find(className);
+    if (!cls || !cls->create) throw ScenarioError("no behaviour class " + inQuotes(className));
+    // On an object of its own that survives scene loads, so it carries on through restarts.
+    SceneObject* o = engine_->persistentScene().createObject(className);
+    if (!o->addComponent(*cls)) throw ScenarioError("cannot attach " + inQuotes(className));
+}
+
 void ScenarioRunner::loadScene(const std::string& name, int index) {
     SceneManager& sm = engine_->scenes();
     if (sm.buildList().empty())
@@ -547,6 +556,9 @@ bool ScenarioRunner::execute(const Args& t) {
         objectAt(e, t[1])->setActive(cmd == "activate");
     } else if (cmd == "set-field") {
         setField(t);
+    } else if (cmd == "attach") {
+        needArgs(t, 1, 1, "attach CLASS");
+        attach(t[1].text);
     } else if (cmd == "screenshot") {
         needArgs(t, 1, 1, "screenshot FILE");
         screenshot(t[1].text);

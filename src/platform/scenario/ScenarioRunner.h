@@ -51,6 +51,7 @@ class ScenarioRunner {
     void call(const Args& t);
     void move(const Args& t);
     void setField(const Args& t);
+    void attach(const std::string& className);
     void loadScene(const std::string& name, int index);
     void screenshot(const std::string& file);
 

@@ -4,11 +4,26 @@
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/services/Console.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIRect.h"
 
 namespace nr {
 
 bool Button::pressable() const {
     return object() && !destroyed() && object()->activeInHierarchy() && interactable && enabled();
+}
+
+bool Button::onScreen() const {
+    return object() && (object()->getComponent<UIRect>() || object()->getComponent<Image>());
+}
+
+std::string Button::validate() const {
+    if (!object() || onScreen()) return {};
+    if (object()->getComponentInChildren<Text>(true) || object()->getComponentInChildren<Image>(true))
+        return "a button that shows a label or picture needs a picture (Image) or a size (UIRect) of its "
+               "own; a helper button, clicked in code, has neither and shows nothing";
+    return {};
 }
 
 void Button::run(const std::vector<Binding>& bindings, const char* list,

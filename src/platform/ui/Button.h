@@ -25,6 +25,12 @@ class Button : public Component, public PointerHandler {
 
     /// Active in the hierarchy, interactable and enabled.
     bool pressable() const;
+    /// On the screen: the button has a picture (an Image) or a size (a UIRect). One with neither is a
+    /// helper whose bindings other behaviours run in code (CallOnEnable): nothing draws or presses it.
+    bool onScreen() const;
+    /// A button with neither picture nor size that still shows something below it (a label) is refused:
+    /// it would be painted over its whole parent.
+    std::string validate() const override;
     /// Runs onClick and the click listeners; nothing unless pressable.
     void click();
     /// Presses and holds: runs onPress and the press listeners; nothing unless pressable or already held.

@@ -38,8 +38,9 @@ bool Gui::button(const GuiRect& rect, std::string_view caption) {
     return current_.back().pressed;
 }
 
-void Gui::texture(const GuiRect& rect, std::string_view name) {
+void Gui::texture(const GuiRect& rect, std::string_view name, float angle) {
     current_.push_back(makeItem(GuiKind::Texture, rect, name, TextAnchor::MiddleCenter));
+    current_.back().angle = angle;
     if (backend_) backend_->draw(current_.back());
 }
 

@@ -33,6 +33,7 @@ struct GuiItem {
     Color color = Color::white();
     std::string skin;      // name of the skin in effect (empty: none)
     bool pressed = false;  // buttons: this draw returned true
+    float angle = 0;       // textures: degrees turned clockwise about the rectangle's centre
 };
 
 class Gui {
@@ -49,8 +50,8 @@ class Gui {
     void label(const GuiRect& rect, std::string_view text);
     /// A button with a caption (centred); true when it was pressed this frame.
     bool button(const GuiRect& rect, std::string_view caption);
-    /// A picture, stretched over the rectangle.
-    void texture(const GuiRect& rect, std::string_view name);
+    /// A picture, stretched over the rectangle and turned `angle` degrees clockwise about its centre.
+    void texture(const GuiRect& rect, std::string_view name, float angle = 0);
     /// A background panel with an optional title (centred at the top).
     void box(const GuiRect& rect, std::string_view text = {});
 

@@ -291,6 +291,24 @@ void ImGuiGuiBackend::picture(ImDrawList& dl, std::string_view name, float x, fl
                             ImVec2(us[i + 1], vs[j + 1]), col);
 }
 
+void ImGuiGuiBackend::turnedPicture(ImDrawList& dl, std::string_view name, float x, float y, float w, float h,
+                                    Color tint, float degrees) const {
+    if (!pictures_ || w <= 0 || h <= 0 || tint.a <= 0) return;
+    unsigned tex = 0;
+    float uv[4] = {0, 0, 0, 0};
+    float border = 0;
+    pictures_(name, tex, uv, border);
+    if (!tex) return;
+    // The corners turned about the centre; screen y is down, so a positive angle turns clockwise.
+    const float a = degrees * kDeg2Rad, c = std::cos(a), s = std::sin(a);
+    const float cx = x + w * 0.5f, cy = y + h * 0.5f;
+    auto corner = [&](float dx, float dy) { return ImVec2(cx + dx * c - dy * s, cy + dx * s + dy * c); };
+    const float hw = w * 0.5f, hh = h * 0.5f;
+    dl.AddImageQuad(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), corner(-hw, -hh),
+                    corner(hw, -hh), corner(hw, hh), corner(-hw, hh), ImVec2(uv[0], uv[1]),
+                    ImVec2(uv[2], uv[1]), ImVec2(uv[2], uv[3]), ImVec2(uv[0], uv[3]), packed(tint));
+}
+
 void ImGuiGuiBackend::draw(const GuiItem& item) {
     if (!inFrame_) return;
     makeCurrent();
@@ -317,7 +335,10 @@ void ImGuiGuiBackend::draw(const GuiItem& item) {
             break;
         }
         case GuiKind::Texture:
-            picture(dl, item.text, x, y, w, h, item.color, std::min(h * 0.3f, 16 * sy_));
+            if (item.angle != 0)
+                turnedPicture(dl, item.text, x, y, w, h, item.color, item.angle);
+            else
+                picture(dl, item.text, x, y, w, h, item.color, std::min(h * 0.3f, 16 * sy_));
             break;
         case GuiKind::Button:
             break;  // drawn by button()

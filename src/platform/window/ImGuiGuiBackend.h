@@ -80,6 +80,8 @@ class ImGuiGuiBackend : public GuiBackend {
     ImFont* fontFor(float pixelSize, bool bold) const;
     void text(ImDrawList& dl, std::string_view s, float px, bool bold, float x, float y, float w, float h,
               TextAnchor align, Color c) const;
+    void turnedPicture(ImDrawList& dl, std::string_view name, float x, float y, float w, float h, Color tint,
+                       float degrees) const;
     void picture(ImDrawList& dl, std::string_view name, float x, float y, float w, float h, Color tint,
                  float corner) const;
 

@@ -37,7 +37,10 @@ bool takenWhileNavigating(std::string_view k) {
 }  // namespace
 
 KeyboardInput::KeyboardInput(Input& input, UiNavigator* navigator)
-    : input_(input), source_(input.addSource("keyboard")), navigator_(navigator) {}
+    : input_(input), source_(input.addSource("keyboard")), navigator_(navigator) {
+    // Steering keys turn the wheels in over a moment, as a stick would: a tap steers a little.
+    input_.setAxisRamp(source_, "Horizontal", kSteerRampSeconds);
+}
 
 KeyboardInput::~KeyboardInput() {
     input_.removeSource(source_);

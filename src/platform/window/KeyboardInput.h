@@ -1,7 +1,8 @@
 #pragma once
 // The keyboard as an input source. Movement keys feed the named axes, a few keys feed named buttons
 // (brake, run, fire), and every key is also held under its own name, so behaviours read "Escape" or
-// "C" with Input::getKey. Keys are named by their place on the keyboard (SDL scancode names: "W",
+// "C" with Input::getKey. Steering ("Horizontal") ramps in and out over kSteerRampSeconds, as analogue
+// axes of desktop games do. Keys are named by their place on the keyboard (SDL scancode names: "W",
 // "Left", "Space", "Left Shift"), so WASD stays under the left hand on any layout.
 //
 // With a navigator, the keyboard also reaches the on-screen buttons while navigation is live (menus,
@@ -29,6 +30,8 @@ class KeyboardInput {
     };
     /// The key table; several keys may feed one axis and one key several axes.
     static const std::vector<Binding>& bindings();
+    /// Seconds the steering keys take from straight to full lock, and back ("Horizontal" ramps).
+    static constexpr float kSteerRampSeconds = 0.2f;
 
     /// Feeds `input` through a source of its own, removed again with this object; `navigator`, when
     /// given, is refreshed by the caller before each navigate() and outlives this object.

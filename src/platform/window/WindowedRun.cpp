@@ -7,6 +7,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/services/Advert.h"
 #include "platform/services/Application.h"
 #include "platform/services/Console.h"
 #include "platform/ui/Gui.h"
@@ -16,6 +17,7 @@
 #include "platform/window/MixerBackend.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/SdlAudioOutput.h"
+#include "platform/window/UrlOpener.h"
 #include "platform/window/Window.h"
 #include "platform/window/WindowInput.h"
 
@@ -120,6 +122,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
     // (opening it can take longer than the whole start-up should).
     if (!o.mute) engine.audio().setBackend(std::make_unique<MixerBackend>(mixer, 1));
     engine.application().setKeepScreenAwakeHook([](bool on) { Window::setKeepAwake(on); });
+    engine.advert().setOpener(openUrlOnDesktop);  // RATE and MORE open the store pages
     WindowInput input(engine, *window);
     // Dear ImGui draws the immediate-mode GUI over the renderer's frame; the GUI owns the backend.
     auto imgui = std::make_unique<ImGuiGuiBackend>(
@@ -167,7 +170,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
     std::string first = !o.scene.empty()             ? o.scene
                         : scenes.buildList().empty() ? std::string()
                                                      : scenes.buildList()[0].name;
-    if (!scenes.loadSceneNow(first)) {
+    if (o.start ? !o.start(engine) : !scenes.loadSceneNow(first)) {
         logError("nightrescue: could not start the first scene");
         closeGui();
         renderer.shutdown();
@@ -232,6 +235,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
         }
         if (engine.application().quitRequested()) quit = true;
         if (o.frames >= 0 && frame + 1 >= o.frames) quit = true;
+        if (o.afterFrame && !o.afterFrame(engine)) quit = true;
         if (!focused)
             SDL_WaitEventTimeout(nullptr, 50);  // nothing moves: no need to spin
         else if (!window->vsync())

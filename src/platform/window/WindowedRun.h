@@ -8,6 +8,8 @@
 
 namespace nr {
 
+class Engine;
+
 struct WindowOptions {
     std::string contentDir;
     std::string dataDir;  // resolved; screenshots taken with F12 go to its "screenshots" folder
@@ -20,6 +22,10 @@ struct WindowOptions {
     int frames = -1;
     /// With `frames`: the last frame is saved here as PNG, and a run without a window fails.
     std::string screenshot;
+    /// When set, starts the first scene itself instead of `scene` (the demo); false when it could not.
+    std::function<bool(Engine&)> start;
+    /// When set, called after every frame; false ends the run (the demo is over).
+    std::function<bool(Engine&)> afterFrame;
 };
 
 /// Reads "WxH" (such as "1280x720"); false when the text is not two sizes of 64 to 16384 points.
