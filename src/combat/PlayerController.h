@@ -62,7 +62,7 @@ class PlayerController : public Behaviour {
     void buttons();
     WeaponController* weapons();
 
-    FlightSystem* flight = nullptr;
+    Weak<FlightSystem> flight;  // its own, but it may be destroyed alone
     Weak<CameraSwitcher> View;  // found in the scene at start
     bool directVelBack = false;
     bool warnedWeapons_ = false;

@@ -4,6 +4,8 @@
 // play and loads the mission city), leaves the playing to the autopilot, shows the result for a moment
 // and goes on to the next level. The last line it prints is the table of results.
 
+#include "platform/scene/Weak.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -55,7 +57,7 @@ class Demo {
 
     Engine& engine_;
     Options options_;
-    Autopilot* pilot_ = nullptr;
+    Weak<Autopilot> pilot_;  // on an object that survives loads, but not a destroy
     int level_ = -1;
     double levelStart_ = 0;
     double resultAt_ = -1;
