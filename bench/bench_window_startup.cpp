@@ -26,15 +26,16 @@ double runOnce(const std::string& dataDir) {
         dup2(fds[1], 2);
         close(fds[0]);
         close(fds[1]);
-        const char* args[] = {NR_BINARY,    "--frames",      "1",    "--mute", "--window", "1280x720",
-                              "--data-dir", dataDir.c_str(), nullptr};
+        // --verbose: the start-up line is a diagnostic, not printed otherwise.
+        const char* args[] = {NR_BINARY,  "--frames", "1",          "--mute",        "--verbose",
+                              "--window", "1280x720", "--data-dir", dataDir.c_str(), nullptr};
         if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) {
             execv(NR_BINARY, const_cast<char**>(args));
         } else {
-            const char* xvfb[] = {"xvfb-run", "-a",       "-s",         "-screen 0 1280x720x24",
-                                  NR_BINARY,  "--frames", "1",          "--mute",
-                                  "--window", "1280x720", "--data-dir", dataDir.c_str(),
-                                  nullptr};
+            const char* xvfb[] = {"xvfb-run",      "-a",       "-s",       "-screen 0 1280x720x24",
+                                  NR_BINARY,       "--frames", "1",        "--mute",
+                                  "--verbose",     "--window", "1280x720", "--data-dir",
+                                  dataDir.c_str(), nullptr};
             execvp("xvfb-run", const_cast<char**>(xvfb));
         }
         _exit(127);
@@ -64,7 +65,7 @@ void BM_WindowStartToFirstFrame(benchmark::State& state) {
         }
         state.SetIterationTime(ms * 1e-3);
     }
-    state.counters["target_ms"] = 400;
+    state.counters["target_ms"] = 250;
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 BENCHMARK(BM_WindowStartToFirstFrame)

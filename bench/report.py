@@ -3,6 +3,7 @@
 
   report.py table RESULT.json... [--peer PEER.json]
   report.py peer --projects DIR --out PEER.json [--rounds N] [--filter REGEX]
+                 [--city-project DIR --city-data FILE]
 """
 import argparse
 import json
@@ -37,11 +38,17 @@ PEER_MAP = {
                               "leaves": "B.exits", "sleeping": "B.sleeping"},
     # process start to the first frame, headless; peak resident memory
     "BM_StartToFirstFrame": {"time": "D.first_idle_ms", "rss_mb": "D.maxrss_mb"},
+    # the render benchmark's city (bench/peer_city, from bench_render --export-peer), driven through at
+    # 1280x720 on the same software rasteriser: the peer's whole frame beside our renderer's frame at full
+    # size and our whole game frame
+    "BM_RenderCity/100": {"time": "city.frame_p50_ms", "p99_ms": "city.frame_p99_ms"},
+    "BM_GameFrame": {"time": "city.frame_p50_ms", "p99_ms": "city.frame_p99_ms"},
 }
 
 # Shown in the peer's summary beside the figures above, for what they tell about the peer.
 PEER_CONTEXT = ["A_empty.proc_mean_ms", "B.step_mean_ms", "C_timers.frame_mean_ms", "C_timers.frame_max_ms",
-                "C_coro.sched_ms", "D.wall_ms"]
+                "C_coro.sched_ms", "D.wall_ms", "city.draws", "city.vertices", "city.lamps",
+                "city_nolamps.frame_p50_ms"]
 
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 RUN_FIELDS = {
@@ -240,11 +247,13 @@ PEER_RUNS = [
 KV = re.compile(r"(\w+)=(\S+)")
 
 
-def run_godot(godot, workdir, env, project, mode, fixed_fps, log_path, timeout=600):
+def run_godot(godot, workdir, env, project, mode, fixed_fps, log_path, timeout=600, window=False):
     args = [godot] + (["--fixed-fps", str(fixed_fps)] if fixed_fps else []) + ["--path", project]
     run_env = dict(env)
     if mode:
         run_env["BENCH_MODE"] = mode
+    if window and not (env.get("DISPLAY") or env.get("WAYLAND_DISPLAY")):
+        args = ["xvfb-run", "-a", "-s", "-screen 0 1280x720x24"] + args
     with open(log_path, "w") as log:
         t0 = time.time_ns()
         p = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT, env=run_env, cwd=workdir,
@@ -282,6 +291,8 @@ def cmd_peer(args):
     if not godot:
         print("report: godot3-server is not installed (apt-get install godot3-server)", file=sys.stderr)
         return 1
+    # The city draws: the full engine, in a window on the same software rasteriser as ours.
+    godot_window = shutil.which("godot3")
     wanted = set(PEER_MAP)
     if args.filter:
         wanted = {n for n in PEER_MAP if re.search(args.filter, n)}
@@ -292,7 +303,11 @@ def cmd_peer(args):
     if "C_timers" in needed:
         needed.add("C_baseline")  # the fire figure is measured against the empty frame
     runs = [r for r in PEER_RUNS if r[0] in needed]
-    if not runs and "D" not in needed:
+    city = "city" in needed
+    if city and not (godot_window and args.city_project and args.city_data):
+        print("report: the city needs godot3, --city-project and --city-data; left out", file=sys.stderr)
+        city = False
+    if not runs and "D" not in needed and not city:
         print("report: no peer figure matches the filter", file=sys.stderr)
         with open(args.out, "w") as f:
             json.dump({"engine": "-", "rounds": 0, "figures": {}, "runs": {}, "failures": []}, f)
@@ -304,6 +319,8 @@ def cmd_peer(args):
     try:
         for project in sorted({r[1] for r in runs} | ({"D"} & needed)):
             shutil.copytree(os.path.join(args.projects, project), os.path.join(work, project))
+        if city:
+            shutil.copytree(args.city_project, os.path.join(work, "city"))
         for root, dirs, files in os.walk(work):
             for entry in dirs + files:
                 os.chmod(os.path.join(root, entry), 0o755)
@@ -329,6 +346,19 @@ def cmd_peer(args):
                 if kv is not None:
                     kv["round"] = rnd
                 record(tag, kv, log)
+            if city:
+                # Drawn on Mesa's software rasteriser with two threads, as our render benchmark is; once
+                # with the street lamps as real lights, once without them for what they cost the peer.
+                city_env = dict(env, NR_PEER_CITY=os.path.abspath(args.city_data), LP_NUM_THREADS="2",
+                                LIBGL_ALWAYS_SOFTWARE="1", GALLIUM_DRIVER="llvmpipe")
+                for tag, lamps in (("city", "1"), ("city_nolamps", "0")):
+                    log = os.path.join(logs, "%s_r%d.txt" % (tag, rnd))
+                    print("peer: %s round %d" % (tag, rnd + 1), file=sys.stderr, flush=True)
+                    kv = run_godot(godot_window, work, dict(city_env, NR_PEER_LAMPS=lamps), "city", None, None,
+                                   log, window=True)
+                    if kv is not None:
+                        kv["round"] = rnd
+                    record(tag, kv, log)
         if "D" in needed:
             print("peer: D (start to first frame)", file=sys.stderr, flush=True)
             run_godot(godot, work, env, "D", None, None, os.path.join(logs, "D_warmup.txt"))
@@ -376,6 +406,8 @@ def main():
     peer.add_argument("--start-runs", type=int, default=5, help="runs of D after one warm-up")
     peer.add_argument("--filter", help="only the projects that figures of these benchmarks need")
     peer.add_argument("--log-dir", help="keep the engine's output here")
+    peer.add_argument("--city-project", help="the peer's city project (bench/peer_city)")
+    peer.add_argument("--city-data", help="the city it builds, from bench_render --export-peer")
     args = parser.parse_args()
     return cmd_table(args) if args.command == "table" else cmd_peer(args)
 

@@ -2,7 +2,10 @@
 // pictures and the 2D overlay layout.
 
 #include "EngineFixture.h"
+#include "TempDir.h"
 
+#include "platform/content/PictureRecipe.h"
+#include "platform/kits/MiniMap.h"
 #include "platform/look/MeshRenderer.h"
 #include "platform/render/Batch2D.h"
 #include "platform/render/FontAtlas.h"
@@ -10,10 +13,12 @@
 #include "platform/render/InstanceBatcher.h"
 #include "platform/render/InstanceBuilder.h"
 #include "platform/render/LightPoolMap.h"
+#include "platform/render/OcclusionBuffer.h"
 #include "platform/render/PrimitiveMesh.h"
 #include "platform/render/ProceduralTexture.h"
 #include "platform/render/RenderMath.h"
 #include "platform/render/SceneCache.h"
+#include "platform/render/ShareChooser.h"
 #include "platform/render/SpriteAtlas.h"
 #include "platform/render/UiPainter.h"
 #include "platform/scene/SceneFile.h"
@@ -23,8 +28,11 @@
 #include "platform/ui/Image.h"
 
 #include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
+#include <fstream>
 #include <set>
 
 namespace nr::test {
@@ -245,6 +253,107 @@ TEST_F(RenderScene, ModelPartsTakeTheirRenderersMaterialSlotsAndTheCacheSeesWhat
     for (const RendererEntry& e : cache.dynamics) EXPECT_NE(e.renderer->object()->name(), "Car");
 }
 
+// --- occlusion -------------------------------------------------------------------------------------
+
+// A box instance's rows: its size along the world axes, centred at `c`.
+std::array<float, 12> boxRows(Vec3 c, Vec3 size) {
+    return {size.x, 0, 0, c.x, 0, size.y, 0, c.y, 0, 0, size.z, c.z};
+}
+
+bool seen(const OcclusionBuffer& o, Vec3 c, Vec3 size) {
+    return o.visible(c - size * 0.5f, c + size * 0.5f);
+}
+
+TEST(RenderOcclusion, WhatTheNearestBlocksHideIsLeftOutAndNothingElse) {
+    // The eye at the street's height looking north (+z), a wall 20 m ahead, a long wall along the right
+    // from behind the eye (its near corners behind the near plane) to 30 m ahead.
+    const Vec3 eye{0, 1.7f, 0};
+    const Mat4 viewProj = Mat4::perspective(60, 16.0f / 9.0f, 0.3f, 500) * viewMatrix(eye, Quat::identity());
+    OcclusionBuffer o;
+    o.begin(viewProj, eye, 160, 90);
+    const auto wall = boxRows({0, 5, 20}, {20, 10, 1}), side = boxRows({-3, 5, 10}, {1, 10, 40});
+    o.addBox(wall.data());
+    o.addBox(side.data());
+    const Vec3 crate{2, 2, 2};
+    EXPECT_FALSE(seen(o, {0, 1, 40}, crate)) << "behind the wall";
+    EXPECT_FALSE(seen(o, {1, 4, 21.6f}, crate)) << "just behind it";
+    EXPECT_TRUE(seen(o, {0, 1, 10}, crate)) << "in front of it";
+    EXPECT_FALSE(seen(o, {16, 1, 40}, crate)) << "farther out, still behind it as seen from the eye";
+    EXPECT_TRUE(seen(o, {30, 1, 40}, crate)) << "past its end";
+    EXPECT_TRUE(seen(o, {0, 20, 40}, {2, 20, 2})) << "rising over its top";
+    EXPECT_TRUE(seen(o, {0, 1, 40}, {40, 2, 2})) << "wider than it";
+    EXPECT_FALSE(seen(o, {-12, 1, 15}, crate)) << "behind the side wall, though that reaches behind the eye";
+    EXPECT_TRUE(seen(o, {0, 1, -0.1f}, {6, 6, 1})) << "reaching the near plane";
+    OcclusionBuffer none;
+    none.begin(viewProj, eye, 160, 90);
+    EXPECT_TRUE(seen(none, {0, 1, 40}, crate)) << "with nothing drawn";
+}
+
+// --- the automatic share ----------------------------------------------------------------------------
+
+TEST(RenderShare, FromFullSizeOneLongStepDownAndBackWhenDrawingSmallerIsSlower) {
+    ShareChooser c;
+    int frames = 0;
+    while (c.share() == 1 && frames < 100) c.frame(20), ++frames;
+    EXPECT_EQ(c.share(), 0.85f);
+    EXPECT_EQ(frames, ShareChooser::kSettleFrames);
+    // Slower than at full size: back to full size, and kept there while frames stay slow.
+    for (int i = 0; i < ShareChooser::kJudgeFrames; ++i) c.frame(21);
+    EXPECT_EQ(c.share(), 1.0f);
+    for (int i = 0; i < ShareChooser::kHoldFrames - 1; ++i) c.frame(20);
+    EXPECT_EQ(c.share(), 1.0f);
+    for (int i = 0; i < ShareChooser::kSettleFrames; ++i) c.frame(20);
+    EXPECT_EQ(c.share(), 0.85f) << "tried again after a while";
+    // No slower, though no faster either: it stays, and goes on down.
+    for (int i = 0; i < ShareChooser::kJudgeFrames + ShareChooser::kSettleFrames; ++i) c.frame(20);
+    EXPECT_LT(c.share(), 0.85f);
+}
+
+TEST(RenderShare, DownWhileFramesAreSlowUpWhenThereIsRoomAndSlowFramesAloneMoveNothing) {
+    ShareChooser c;
+    for (int i = 0; i < ShareChooser::kSettleFrames; ++i) c.frame(30);
+    ASSERT_EQ(c.share(), 0.85f);
+    for (int i = 0; i < 400; ++i) c.frame(25);  // faster than at full size, still too slow
+    EXPECT_EQ(c.share(), 0.5f) << "down to half size and no further";
+    float last = c.share();
+    for (int i = 0; i < 400 && c.share() < 1; ++i) {
+        c.frame(8);
+        EXPECT_GE(c.share(), last);
+        last = c.share();
+    }
+    EXPECT_EQ(c.share(), 1.0f) << "back up step by step";
+    for (int i = 0; i < 300; ++i) c.frame(i % 10 == 0 ? 60 : 14);  // a slow frame now and then
+    EXPECT_EQ(c.share(), 1.0f);
+}
+
+// --- the mini-map's request -------------------------------------------------------------------------
+
+TEST_F(RenderScene, TheMiniMapAsksForAWindowRoundItsTargetTurnedWithItAndTheCacheFindsIt) {
+    SceneObject* car = scene().createObject("Car");
+    car->setPosition({10, 0, -30});
+    car->setEulerAngles({0, 90, 0});
+    SceneObject* cam = scene().createObject("Map Camera");
+    auto* map = cam->addComponent<MiniMap>();
+    map->target = car;
+    map->range = 0.2f;
+    map->screenPosition = {24, -300};
+    map->screenSize = 260;
+    MiniMapRequest r = map->miniMapRequest();
+    EXPECT_NEAR(distance(r.centre, {10, 0, -30}), 0, 1e-4f);
+    EXPECT_EQ(r.yaw, 0) << "north up unless it turns with the target";
+    EXPECT_EQ(r.range, 1) << "never narrower than a metre";
+    EXPECT_EQ(r.screenPosition, (Vec2{24, -300}));
+    EXPECT_EQ(r.screenSize, 260);
+    map->rotateWithTarget = true;
+    EXPECT_NEAR(map->miniMapRequest().yaw, 90, 1e-3f);
+    map->target = nullptr;
+    EXPECT_NEAR(distance(map->miniMapRequest().centre, cam->position()), 0, 1e-4f);
+    SceneCache cache;
+    cache.sync(scene(), 1);
+    ASSERT_EQ(cache.minimaps.size(), 1u);
+    EXPECT_EQ(cache.minimaps[0].component, map);
+}
+
 // --- the light map --------------------------------------------------------------------------------
 
 PoolLight lamp(Vec3 p, float range = 16) {
@@ -257,7 +366,18 @@ PoolLight lamp(Vec3 p, float range = 16) {
 
 TEST(RenderLights, LampsMakePoolsBrightestBelowThemAndDarkBeyondTheirReach) {
     LightPoolMap map;
-    map.bake({lamp({0, 6, 0}), lamp({40, 6, 0})});
+    // Bands in order, over where the lamps reach only (the rest of the map stays dark).
+    std::vector<TexelRect> bands;
+    map.bake({lamp({0, 6, 0}), lamp({40, 6, 0})},
+             [&](const TexelRect& r, const uint8_t*) { bands.push_back(r); });
+    ASSERT_FALSE(bands.empty());
+    for (size_t i = 1; i < bands.size(); ++i) {
+        EXPECT_EQ(bands[i].z0, bands[i - 1].z1);
+        EXPECT_EQ(bands[i].x0, bands[0].x0);
+    }
+    const float reach = std::sqrt(16.0f * 16.0f - 6.0f * 6.0f);
+    EXPECT_NEAR(float(bands.back().z1 - bands.front().z0) * map.texel(), 2 * reach, 2 * map.texel());
+    EXPECT_NEAR(float(bands[0].x1 - bands[0].x0) * map.texel(), 40 + 2 * reach, 2 * map.texel());
     Color below = map.at(0, 0), near = map.at(4, 0), beyond = map.at(0, 16);
     EXPECT_GT(below.r, near.r);
     EXPECT_GT(near.r, 0);
@@ -269,8 +389,8 @@ TEST(RenderLights, LampsMakePoolsBrightestBelowThemAndDarkBeyondTheirReach) {
 
 TEST(RenderLights, MovingLightsComeAndGoWithoutTouchingTheBakedLamps) {
     LightPoolMap map;
-    map.bake({lamp({0, 6, 0})});
-    const std::vector<uint8_t> baked = map.pixels();
+    map.bake({lamp({0, 6, 0})}, nullptr);
+    const Color lampLight = map.at(1, 1);
     PoolLight head = lamp({30, 0.8f, 0}, 20);
     head.direction = Vec3{0, -0.1f, 1}.normalized();
     head.cosHalfAngle = std::cos(20 * kDeg2Rad);
@@ -283,8 +403,11 @@ TEST(RenderLights, MovingLightsComeAndGoWithoutTouchingTheBakedLamps) {
     TexelRect second = map.update({head});
     EXPECT_LE(second.x0, first.x0);  // the old patch is uploaded again, put back
     EXPECT_EQ(map.at(30, 8).r, 0);
-    map.update({});
-    EXPECT_EQ(map.pixels(), baked);
+    EXPECT_EQ(map.at(1, 1).r, lampLight.r);  // the lamp's pool untouched
+    EXPECT_GT(map.at(60, 8).r, 0);
+    EXPECT_FALSE(map.update({}).empty());  // where the beam was is put back too
+    EXPECT_EQ(map.at(60, 8).r, 0);
+    EXPECT_EQ(map.at(1, 1).r, lampLight.r);
 }
 
 // --- textures, font, pictures ---------------------------------------------------------------------
@@ -362,6 +485,93 @@ TEST(RenderSprites, ScenesNamesFindTheirPicturesAndUnknownOnesAPanel) {
         EXPECT_LE(s.x + s.w, a.size()) << s.name;
         EXPECT_LE(s.y + s.h, a.size()) << s.name;
     }
+}
+
+// --- the game's pictures ---------------------------------------------------------------------------
+
+Color paintAt(const PictureRecipe& r, float x, float y) {
+    float c[4];
+    r.paint(x, y, 2.0f / 64, c);
+    return {c[0], c[1], c[2], c[3]};
+}
+
+TEST(RenderPictures, RecipesPaintTheirLayersInOrderWithOutlinesGradientsAndCuts) {
+    std::string error;
+    auto r = PictureRecipe::fromJson(nlohmann::json::parse(R"({"size": [64, 64], "layers": [
+        {"shape": "circle", "radius": 0.8, "color": [1, 0, 0], "outline": {"width": 0.1, "color": [0, 0, 0]}},
+        {"shape": "box", "half": [0.2, 0.2], "gradient": {"from": -0.2, "to": 0.2, "colors": [[0, 0, 1], [0, 1, 0]]}},
+        {"shape": "box", "at": [0.5, 0], "half": [0.15, 0.15], "color": [1, 1, 0],
+         "minus": [{"shape": "circle", "at": [0.5, 0], "radius": 0.06}]},
+        {"shape": "circle", "at": [0, -0.6], "radius": 0.12, "ring": 0.03, "above": -0.6, "color": [1, 1, 1]}]})"),
+                                     error);
+    ASSERT_TRUE(r) << error;
+    auto near = [](Color a, Color b) {
+        return std::fabs(a.r - b.r) < 0.05f && std::fabs(a.g - b.g) < 0.05f && std::fabs(a.b - b.b) < 0.05f &&
+               std::fabs(a.a - b.a) < 0.05f;
+    };
+    EXPECT_TRUE(near(paintAt(*r, -0.5f, 0.3f), {1, 0, 0, 1}));          // the disc
+    EXPECT_TRUE(near(paintAt(*r, -0.85f, 0), {0, 0, 0, 1}));            // its outline beneath it
+    EXPECT_TRUE(near(paintAt(*r, 0.97f, 0), {1, 1, 1, 0}));             // outside everything
+    EXPECT_TRUE(near(paintAt(*r, 0, -0.15f), {0, 0.125f, 0.875f, 1}));  // the gradient, bottom to top
+    EXPECT_TRUE(near(paintAt(*r, 0, 0.15f), {0, 0.875f, 0.125f, 1}));
+    EXPECT_TRUE(near(paintAt(*r, 0.6f, 0.1f), {1, 1, 0, 1}));  // the box
+    EXPECT_TRUE(near(paintAt(*r, 0.5f, 0), {1, 0, 0, 1}));     // its hole shows the disc
+    EXPECT_TRUE(near(paintAt(*r, 0, -0.48f), {1, 1, 1, 1}));   // the upper half of a ring
+    EXPECT_TRUE(near(paintAt(*r, 0, -0.72f), {1, 0, 0, 1}));   // ...not its lower half
+}
+
+TEST(RenderPictures, RecipesThatDoNotFitSayWhereAndWhy) {
+    struct Case {
+        const char* json;
+        const char* says;
+    };
+    const Case cases[] = {
+        {R"({"layers": []})", "non-empty list"},
+        {R"({"size": [2, 2], "layers": [{"shape": "circle"}]})", "4 to 512"},
+        {R"({"layers": [{"shape": "star"}]})", "star"},
+        {R"({"layers": [{"shape": "circle", "radius": 0}]})", "radius must be above 0"},
+        {R"({"layers": [{"shape": "box", "half": [0, 1]}]})", "half sizes"},
+        {R"({"layers": [{"shape": "polygon", "points": [[0, 0], [1, 0]]}]})", "at least three"},
+        {R"({"layers": [{"color": [1, 1, 1]}]})", "needs a \"shape\""},
+        {R"({"layers": [{"shape": "circle", "union": [{"shape": "box"}]}]})", "either"},
+        {R"({"layers": [{"shape": "circle", "colour": [1, 0, 0]}]})", "colour"},
+        {R"({"layers": [{"shape": "circle", "outline": {"color": [0, 0, 0]}}]})", "width"},
+        {R"({"layers": [{"shape": "circle", "gradient": {"from": 1, "to": 0, "colors": [[0, 0, 0], [1, 1, 1]]}}]})",
+         "goes up"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(PictureRecipe::fromJson(nlohmann::json::parse(c.json), error)) << c.json;
+        EXPECT_THAT(error, ::testing::HasSubstr(c.says)) << c.json;
+    }
+}
+
+TEST(RenderPictures, TheGamesPicturesComeFromItsContentAndMayReplaceTheEngines) {
+    SpriteAtlas engineOnly;
+    engineOnly.build();
+    SpriteAtlas game;
+    game.build(std::string(NR_SOURCE_CONTENT_DIR) + "/pictures");
+    for (const char* name : {"logo", "badge", "coin", "lock"}) {
+        EXPECT_FALSE(engineOnly.has(name)) << name << " is the game's, not the engine's";
+        EXPECT_TRUE(game.has(name)) << name;
+        EXPECT_TRUE(game.has(std::string("ui_") + name)) << name;
+    }
+    // A picture of the content that bears an engine picture's name takes its place; one that does not
+    // fit is left out and said.
+    TempDir dir("nr-pictures");
+    std::ofstream(dir.file("button.json"))
+        << R"({"size": [32, 32], "layers": [{"shape": "circle", "color": "#FF0000"}]})";
+    std::ofstream(dir.file("broken.json")) << R"({"layers": [{"shape": "blob"}]})";
+    SpriteAtlas replaced;
+    replaced.build(dir.path());
+    EXPECT_THAT(replaced.problems(), ::testing::ElementsAre(::testing::HasSubstr("pictures/broken.json")));
+    EXPECT_FALSE(replaced.has("broken"));
+    const Sprite& button = replaced.find("button");
+    EXPECT_EQ(button.w, 32);
+    const uint8_t* centre =
+        &replaced.pixels()[(size_t(button.y + 16) * size_t(replaced.size()) + size_t(button.x + 16)) * 4];
+    EXPECT_EQ(centre[0], 255);
+    EXPECT_EQ(centre[1], 0);
 }
 
 // --- the overlay ----------------------------------------------------------------------------------

@@ -41,6 +41,16 @@ void MiniMap::refreshMarkers() {
     visibleMarkers.erase(std::unique(visibleMarkers.begin(), visibleMarkers.end()), visibleMarkers.end());
 }
 
+MiniMapRequest MiniMap::miniMapRequest() const {
+    MiniMapRequest r;
+    r.centre = targetValid() ? target->position() : object()->position();
+    r.yaw = rotateWithTarget && targetValid() ? yawOf(target) : 0;
+    r.range = std::max(1.0f, range);
+    r.screenPosition = screenPosition;
+    r.screenSize = screenSize;
+    return r;
+}
+
 void MiniMap::lateUpdate() {
     if (targetValid()) {
         float yaw = rotateWithTarget ? yawOf(target) : 0;

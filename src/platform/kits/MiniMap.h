@@ -4,6 +4,7 @@
 // shows the way to the current objective: that marker pulses, and an arrow on the edge points to it when
 // it is off the map.
 
+#include "platform/look/MiniMapView.h"
 #include "platform/scene/Component.h"
 
 #include <vector>
@@ -12,7 +13,7 @@ namespace nr {
 
 class MiniMapMarker;
 
-class MiniMap : public Component {
+class MiniMap : public Component, public MiniMapView {
   public:
     SceneObject* target = nullptr;
     /// Height of the map camera above the target.
@@ -41,6 +42,9 @@ class MiniMap : public Component {
     Vec2 mapOffset(Vec3 world) const;
     /// Rebuilds visibleMarkers now (the late step does it every frame).
     void refreshMarkers();
+
+    /// The window of the city map the renderer shows: round the target, turned with it if asked.
+    MiniMapRequest miniMapRequest() const override;
 
     void lateUpdate() override;
     void onGUI() override;

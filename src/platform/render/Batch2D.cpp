@@ -16,6 +16,12 @@ void Batch2D::clear() {
     indices_.clear();
     commands_.clear();
     texture_ = UiTexture::Atlas;
+    cut_ = false;
+}
+
+size_t Batch2D::cut() {
+    cut_ = true;
+    return commands_.size();
 }
 
 void Batch2D::useTexture(UiTexture t) {
@@ -28,8 +34,9 @@ uint32_t Batch2D::vertex(float x, float y, float u, float v, Color c, float mode
 }
 
 void Batch2D::triangle(uint32_t a, uint32_t b, uint32_t c) {
-    if (commands_.empty() || commands_.back().texture != texture_)
+    if (commands_.empty() || commands_.back().texture != texture_ || cut_)
         commands_.push_back({texture_, uint32_t(indices_.size()), 0});
+    cut_ = false;
     indices_.insert(indices_.end(), {a, b, c});
     commands_.back().count += 3;
 }

@@ -31,6 +31,8 @@ class Batch2D {
     void clear();
     /// Pictures from the sprite atlas (and text) until told otherwise.
     void useTexture(UiTexture t);
+    /// Ends the current command: what follows starts a new one. Returns its index (the command count).
+    size_t cut();
 
     /// A rectangle showing the atlas area u0..u1, v0..v1.
     void quad(const GuiRect& r, float u0, float v0, float u1, float v1, Color c, float mode = 0);
@@ -59,6 +61,7 @@ class Batch2D {
     std::vector<uint32_t> indices_;
     std::vector<UiCommand> commands_;
     UiTexture texture_ = UiTexture::Atlas;
+    bool cut_ = false;
 };
 
 }  // namespace nr::render

@@ -32,12 +32,14 @@ class FontAtlas {
 
     /// Reads and rasterises the two font files; false with `error` set when one cannot be used.
     bool load(const std::string& regularFile, const std::string& boldFile, std::string& error);
-    bool loaded() const { return !pixels_.empty(); }
+    bool loaded() const { return width_ > 0; }
 
     int width() const { return width_; }
     int height() const { return height_; }
-    /// One byte of coverage per texel.
+    /// One byte of coverage per texel (empty once released).
     const std::vector<uint8_t>& pixels() const { return pixels_; }
+    /// Frees the texels once they are on the GPU; layout still works.
+    void releasePixels() { std::vector<uint8_t>().swap(pixels_); }
 
     /// Distance between baselines for text of `pixelSize`.
     float lineHeight(float pixelSize) const;

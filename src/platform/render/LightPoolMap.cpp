@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace nr::render {
 
@@ -59,8 +60,21 @@ void LightPoolMap::splat(const PoolLight& l, const TexelRect& into, std::vector<
     }
 }
 
-void LightPoolMap::bake(const std::vector<PoolLight>& fixed, float texel, int maxSide) {
-    float x0 = -160, z0 = -160, x1 = 160, z1 = 160;
+void LightPoolMap::compose(const TexelRect& rect, const std::vector<PoolLight>& moving,
+                           std::vector<uint8_t>& out) {
+    const int w = rect.x1 - rect.x0, h = rect.z1 - rect.z0;
+    scratch_.assign(size_t(w) * size_t(h) * 3, 0.0f);
+    for (const std::vector<PoolLight>* lights : {&std::as_const(fixed_), &moving})
+        for (const PoolLight& l : *lights) splat(l, rect, scratch_);
+    out.resize(size_t(w) * size_t(h) * 4);
+    for (size_t i = 0, n = size_t(w) * size_t(h); i < n; ++i) {
+        for (size_t c = 0; c < 3; ++c) out[i * 4 + c] = toByte(scratch_[i * 3 + c]);
+        out[i * 4 + 3] = 255;
+    }
+}
+
+void LightPoolMap::bake(const std::vector<PoolLight>& fixed, const Sink& sink, float texel, int maxSide) {
+    float x0 = -100, z0 = -100, x1 = 100, z1 = 100;
     for (const PoolLight& l : fixed) {
         x0 = std::min(x0, l.position.x - l.range), x1 = std::max(x1, l.position.x + l.range);
         z0 = std::min(z0, l.position.z - l.range), z1 = std::max(z1, l.position.z + l.range);
@@ -71,49 +85,52 @@ void LightPoolMap::bake(const std::vector<PoolLight>& fixed, float texel, int ma
     originX_ = x0, originZ_ = z0;
     width_ = std::clamp(int(std::ceil((x1 - x0) / texel_)), 1, maxSide);
     height_ = std::clamp(int(std::ceil((z1 - z0) / texel_)), 1, maxSide);
-    const TexelRect all{0, 0, width_, height_};
-    std::vector<float> light(size_t(width_) * size_t(height_) * 3, 0.0f);
-    for (const PoolLight& l : fixed) splat(l, all, light);
-    base_.resize(size_t(width_) * size_t(height_) * 4);
-    for (size_t i = 0, n = size_t(width_) * size_t(height_); i < n; ++i) {
-        for (size_t c = 0; c < 3; ++c) base_[i * 4 + c] = toByte(light[i * 3 + c]);
-        base_[i * 4 + 3] = 255;
+    fixed_ = fixed;
+    moved_ = patched_ = {};
+    // Only where some lamp reaches: the rest of the map is dark, and the sink's map starts dark.
+    TexelRect lit;
+    for (const PoolLight& l : fixed_) lit = unite(lit, footprint(l));
+    std::vector<uint8_t> band;
+    constexpr int kBand = 64;
+    for (int z = lit.z0; z < lit.z1; z += kBand) {
+        const TexelRect rect{lit.x0, z, lit.x1, std::min(lit.z1, z + kBand)};
+        compose(rect, {}, band);
+        if (sink) sink(rect, band.data());
     }
-    pixels_ = base_;
-    moved_ = {};
+    std::vector<uint8_t>().swap(patch_);
+    std::vector<float>().swap(scratch_);
 }
 
 TexelRect LightPoolMap::update(const std::vector<PoolLight>& moving) {
     TexelRect now;
     for (const PoolLight& l : moving) now = unite(now, footprint(l));
+    // The fixed lights where the moving ones were, and both where they are now.
     const TexelRect changed = unite(moved_, now);
-    // Back to the fixed lights where the moving ones were.
-    for (int z = moved_.z0; z < moved_.z1; ++z) {
-        size_t at = (size_t(z) * size_t(width_) + size_t(moved_.x0)) * 4;
-        std::copy(base_.begin() + long(at), base_.begin() + long(at + size_t(moved_.x1 - moved_.x0) * 4),
-                  pixels_.begin() + long(at));
-    }
     moved_ = now;
-    if (now.empty()) return changed;
-    const int w = now.x1 - now.x0, h = now.z1 - now.z0;
-    scratch_.assign(size_t(w) * size_t(h) * 3, 0.0f);
-    for (const PoolLight& l : moving) splat(l, now, scratch_);
-    for (int z = 0; z < h; ++z) {
-        for (int x = 0; x < w; ++x) {
-            size_t at = (size_t(z + now.z0) * size_t(width_) + size_t(x + now.x0)) * 4;
-            const float* add = &scratch_[(size_t(z) * size_t(w) + size_t(x)) * 3];
-            for (size_t c = 0; c < 3; ++c)
-                pixels_[at + c] = toByte(float(base_[at + c]) / 255 * kScale + add[c]);
-        }
+    patched_ = changed;
+    if (changed.empty()) {
+        patch_.clear();
+        return changed;
     }
+    compose(changed, moving, patch_);
     return changed;
 }
 
 Color LightPoolMap::at(float x, float z) const {
-    int tx = int(std::floor((x - originX_) / texel_)), tz = int(std::floor((z - originZ_) / texel_));
+    const int tx = int(std::floor((x - originX_) / texel_)), tz = int(std::floor((z - originZ_) / texel_));
     if (tx < 0 || tz < 0 || tx >= width_ || tz >= height_) return Color::black();
-    const uint8_t* p = &pixels_[(size_t(tz) * size_t(width_) + size_t(tx)) * 4];
-    return {float(p[0]) / 255 * kScale, float(p[1]) / 255 * kScale, float(p[2]) / 255 * kScale, 1};
+    uint8_t px[4];
+    if (tx >= patched_.x0 && tx < patched_.x1 && tz >= patched_.z0 && tz < patched_.z1) {
+        std::copy_n(&patch_[(size_t(tz - patched_.z0) * size_t(patched_.x1 - patched_.x0) +
+                             size_t(tx - patched_.x0)) *
+                            4],
+                    4, px);
+    } else {
+        std::vector<float> light(3, 0.0f);
+        for (const PoolLight& l : fixed_) splat(l, {tx, tz, tx + 1, tz + 1}, light);
+        for (int c = 0; c < 3; ++c) px[c] = toByte(light[size_t(c)]);
+    }
+    return {float(px[0]) / 255 * kScale, float(px[1]) / 255 * kScale, float(px[2]) / 255 * kScale, 1};
 }
 
 }  // namespace nr::render

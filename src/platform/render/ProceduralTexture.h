@@ -20,8 +20,9 @@ enum class TextureMapping : uint8_t {
 struct TextureInfo {
     std::string_view name;
     TextureMapping mapping = TextureMapping::Mesh;
-    float metres = 1;  // world size of one repeat (World mapping)
-    float gloss = 0;   // 0 matte .. 1 mirror-like sheen under lamps
+    float metres = 1;    // world size of one repeat (World mapping)
+    float gloss = 0;     // 0 matte .. 1 mirror-like sheen under lamps
+    bool grain = false;  // a fine grain (noise, small bricks) that a few metres away is its average colour
 };
 
 struct TextureImage {

@@ -1,9 +1,9 @@
 #pragma once
 // The window's renderer (OpenGL 3.3 core): draws the active scene through its cameras by depth — the
-// static city in instanced batches, moving objects per frame, the moon or sun with a shadow map, the
-// night lights clustered on the ground, sky, fog, glowing transparent effects and particles — then the
-// mini-map picture, the canvases and the immediate-mode GUI. Game code never sees GL; the window
-// creates the context and calls these.
+// static city spelled out once and culled per view, moving objects per frame, the moon or sun with a
+// shadow map, the night lights baked into a light map, sky, fog, glowing transparent effects and
+// particles — then the mini-map picture, the canvases and the immediate-mode GUI. Game code never sees
+// GL; the window creates the context and calls these. The passes and their order: Renderer.cpp.
 
 #include <cstdint>
 #include <memory>
@@ -17,11 +17,16 @@ class Engine;
 
 struct RenderStats {
     int drawCalls = 0;
-    int triangles = 0;
+    int triangles = 0;      // every triangle sent (all views, shadows and overlay included)
     int instances = 0;      // world instances drawn (all views)
-    int lights = 0;         // night lights clustered
-    int staticBatches = 0;  // batches of the static city, drawn or not
-    double ms = 0;          // CPU time of the last drawFrame
+    int lights = 0;         // night lights in the light map
+    int staticBatches = 0;  // blocks of the static city, drawn or not
+    int cityTriangles = 0;  // of the static city in the camera views, after culling and occlusion
+    // With counting on (setCounting): what the city's triangles would be without occlusion, and the
+    // opaque fragments shaded per pixel of the main view (the sky's pixels count as none).
+    int cityTrianglesUnoccluded = 0;
+    double overdraw = 0;
+    double ms = 0;  // CPU time of the last drawFrame
     // With NR_RENDER_PROFILE set, the GPU is waited for after each stage and these hold the stages'
     // milliseconds: preparation, shadows, mini-map, opaque city, moving objects, sky, transparent,
     // glows and particles, stretch and overlay.
@@ -31,7 +36,8 @@ struct RenderStats {
 
 class Renderer {
   public:
-    Renderer();
+    /// `contentDir`: the content folder, whose pictures/ holds the game's picture recipes.
+    explicit Renderer(std::string contentDir = {});
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -53,11 +59,13 @@ class Renderer {
     void shutdown();
 
     /// Draws the 3D views at this share of the window's size, stretched to it (the overlay stays
-    /// sharp): 1 (the default) full size; 0 automatic, stepping between 0.5 and 1 to keep 60 frames a
-    /// second on a slow (software) renderer.
+    /// sharp): 1 (the default) full size; 0 automatic, between 0.5 and 1 to keep 60 frames a second on a
+    /// slow (software) renderer.
     void setResolutionScale(float scale);
     /// The share in use now.
     float resolutionScale() const;
+    /// Counts the overdraw and what occlusion saves into the stats (costs a little; for benchmarks).
+    void setCounting(bool on);
 
     /// True when another painter (Dear ImGui in the window) draws the immediate-mode GUI: the renderer
     /// then leaves the GUI's record undrawn.
@@ -66,10 +74,6 @@ class Renderer {
     /// (u0, v0, u1, v1) and its nine-slice border as a share of its side (0: stretched whole). False
     /// when the name has no picture of its own (the stand-in's then).
     bool picture(std::string_view name, unsigned& texture, float uv[4], float& borderShare) const;
-
-    /// The benchmark baseline: the static batches of the active scene, drawn with the same shaders and
-    /// lights but nothing else (no culling, shadow pass, sky, moving objects, effects or overlay).
-    void drawStaticOnly(Engine& engine, int drawableWidth, int drawableHeight);
 
     struct Impl;
 

@@ -1,9 +1,9 @@
 #include "platform/render/SceneCache.h"
 
-#include "platform/kits/MiniMap.h"
 #include "platform/look/Camera.h"
 #include "platform/look/Light.h"
 #include "platform/look/MeshRenderer.h"
+#include "platform/look/MiniMapView.h"
 #include "platform/look/ModelLibrary.h"
 #include "platform/look/ParticleEffect.h"
 #include "platform/look/RenderSettings.h"
@@ -55,10 +55,10 @@ void SceneCache::rescan(const Scene& scene) {
                 particles.push_back(static_cast<ParticleEffect*>(c.get()));
             } else if (t == typeid(Canvas)) {
                 canvases.push_back(static_cast<Canvas*>(c.get()));
-            } else if (t == typeid(MiniMap)) {
-                minimaps.push_back(static_cast<MiniMap*>(c.get()));
             } else if (t == typeid(RenderSettings)) {
                 if (!settings) settings = static_cast<RenderSettings*>(c.get());
+            } else if (const auto* map = dynamic_cast<const MiniMapView*>(c.get())) {
+                minimaps.push_back({c.get(), map});
             }
         }
     }

@@ -1,9 +1,10 @@
 #pragma once
 // What the renderer draws from one scene, found once and kept: renderers (static ones apart, for the
-// instanced batches), lights, cameras, particle effects, canvases, mini-maps and the render settings.
-// Looked up again when the scene is replaced or its revision changes (objects made or freed, components
-// freed: the lists must never hold what the engine freed), and every couple of seconds for components
-// added to existing objects; walking the whole scene every frame would cost more than drawing it.
+// static city), lights, cameras, particle effects, canvases, what asks for the mini-map and the render
+// settings. Looked up again when the scene is replaced or its revision changes (objects made or freed,
+// components freed: the lists must never hold what the engine freed), and every couple of seconds for
+// components added to existing objects; walking the whole scene every frame would cost more than
+// drawing it.
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,8 @@ class Camera;
 class Canvas;
 class Light;
 class MeshRenderer;
-class MiniMap;
+class MiniMapView;
+class Component;
 class ParticleEffect;
 class RenderSettings;
 class Scene;
@@ -24,6 +26,12 @@ struct Model;
 }  // namespace nr
 
 namespace nr::render {
+
+/// A component that asks for the mini-map picture.
+struct MapEntry {
+    const Component* component = nullptr;
+    const MiniMapView* view = nullptr;
+};
 
 struct RendererEntry {
     MeshRenderer* renderer = nullptr;
@@ -48,7 +56,7 @@ class SceneCache {
     std::vector<Camera*> cameras;
     std::vector<ParticleEffect*> particles;
     std::vector<Canvas*> canvases;
-    std::vector<MiniMap*> minimaps;
+    std::vector<MapEntry> minimaps;
     RenderSettings* settings = nullptr;
 
   private:

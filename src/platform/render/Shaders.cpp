@@ -47,6 +47,17 @@ float hash13(vec3 p) {
 )";
 
 const char* const kWorldVertex = R"(#version 330 core
+#ifdef STATIC
+// The static city, spelled out once in world space with what its instances' materials made of it.
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aMean;      // colour times the pattern's average; a: the pattern's average alpha
+layout(location = 5) in vec4 aEmission;
+layout(location = 6) in vec4 aParams;    // as vParams below
+layout(location = 7) in vec4 aFlags;     // x: instance flags
+#else
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -57,20 +68,25 @@ layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iEmission;
 layout(location = 8) in vec4 iParams;
 layout(location = 9) in vec4 iParams2;
+#endif
 @FRAME@
-out vec3 vWorld;
 out vec2 vUv;
 out vec3 vShadow;
 out vec4 vLight;  // rgb: ambient light; a: the sun's n.l
 out vec4 vSpec;   // rgb: the sun's highlight before shadow and gloss; a: the sky's sheen before gloss
+out vec3 vPool;   // xy: the point in the light map; z: the lamps' fade with height, before clamping
 out float vFog;
 flat out vec4 vColor;
 flat out vec4 vEmission;
+// Standard: texture layer, gloss, the share of a lane mark's dash (1 and more: no gaps), 0.
+// Windows: seed of the window cells, share of lit windows, gloss, 1 on the sides (0 on roof and floor).
 flat out vec4 vParams;
-flat out vec4 vParams2;  // xyz as given; w: the night lights' strength on this face (0: unlit)
-#ifdef WINDOWS
-out vec3 vLocal;
-flat out vec3 vFace;
+flat out float vPoolStrength;  // the night lights' strength on this face (0: unlit)
+#ifdef NOTEX
+flat out vec4 vMean;
+#endif
+#ifdef TARGETS
+out vec3 vWorld;
 #endif
 #ifdef TRANSPARENT
 out float vHeight;
@@ -78,6 +94,18 @@ out vec3 vGlow;  // pulse, 1 for a column, fresnel
 #endif
 
 void main() {
+#ifdef STATIC
+    vec3 world = aPos;
+    vec3 n = normalize(aNormal.xyz);
+    int flags = int(aFlags.x + 0.5);
+    vUv = aUv;
+    vParams = aParams;
+    vColor = aColor;
+    vEmission = aEmission;
+#ifdef NOTEX
+    vMean = aMean;
+#endif
+#else
     vec4 p = vec4(aPos, 1.0);
     vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
     vec3 c0 = vec3(iRow0.x, iRow1.x, iRow2.x);
@@ -86,12 +114,35 @@ void main() {
     // The cofactor matrix turns normals correctly under any scale; its sign follows the determinant.
     vec3 n = cross(c1, c2) * aNormal.x + cross(c2, c0) * aNormal.y + cross(c0, c1) * aNormal.z;
     n = normalize(n * sign(dot(c0, cross(c1, c2))));
-    vWorld = world;
+    int flags = int(iParams2.w + 0.5);
+    vColor = iColor;
+    vEmission = iEmission;
+#ifdef NOTEX
+    vMean = vec4(iColor.rgb, 1.0);  // moving objects go without a texture only when theirs is plain white
+#endif
+#ifdef WINDOWS
+    // The window grid: one cell per floor and window column of the face.
+    vUv = vec2(abs(aNormal.x) > 0.5 ? (aPos.z + 0.5) * iParams.z : (aPos.x + 0.5) * iParams.x,
+               (aPos.y + 0.5) * iParams.y);
+    vParams = vec4(dot(aNormal, vec3(1.0, 5.0, 3.0)) + iParams.w, iParams2.x, iParams2.z,
+                   1.0 - step(0.5, abs(aNormal.y)));
+#else
+    int mapping = int(iParams.y + 0.5);
+    vec3 an = abs(n);
+    vec2 planar = an.y > max(an.x, an.z) ? world.xz : (an.x > an.z ? world.zy : world.xy);
+    float sx = length(c0), sz = length(c2);
+    float along = sx >= sz ? aPos.x * sx : aPos.z * sz;
+    float dashes = max(iParams2.x + iParams2.y, 0.01);
+    vUv = mapping == 0 ? planar * iParams.z
+        : mapping == 3 ? vec2(along / dashes, aUv.y)
+        : aUv * iParams2.xy;
+    vParams = vec4(iParams.x, iParams.w, mapping == 3 ? iParams2.x / dashes : 2.0, 0.0);
+#endif
+#endif
     // The software rasteriser pays for every instruction of every pixel, so all that varies slowly
     // across a face is worked out here, per corner: ambient light, the sun's angle and highlight, the
     // sky's sheen and the fog. Unlit surfaces take full light and no sun; surfaces that take no shadow
     // sit in front of every caster.
-    int flags = int(iParams2.w + 0.5);
     bool unlit = (flags & 1) != 0;
     float lit3d = unlit ? 0.0 : 1.0;
     vShadow = (uShadowMatrix * vec4(world, 1.0)).xyz;
@@ -112,24 +163,11 @@ void main() {
     fres *= fres;
     vSpec = vec4(uSunColor.rgb * (s8 * lit3d), uAmbientGround.w * (0.2 + 0.8 * fres) * lit3d);
     vFog = clamp(uFog.x - uFog.y * dist, 0.0, 1.0) * exp2(-(uFog.z * dist + uFog.w * d2));
-    vColor = iColor;
-    vEmission = iEmission;
-    vParams = iParams;
-    // The night lights: full on the ground, less on walls.
-    vParams2 = vec4(iParams2.xyz, lit3d * 2.0 * (0.42 + 0.58 * max(n.y, 0.0)));
-#ifdef WINDOWS
-    vLocal = aPos;
-    vFace = aNormal;
-    vUv = aUv;
-#else
-    int mapping = int(iParams.y + 0.5);
-    vec3 an = abs(n);
-    vec2 planar = an.y > max(an.x, an.z) ? world.xz : (an.x > an.z ? world.zy : world.xy);
-    float sx = length(c0), sz = length(c2);
-    float along = sx >= sz ? aPos.x * sx : aPos.z * sz;
-    vUv = mapping == 0 ? planar * iParams.z
-        : mapping == 3 ? vec2(along / max(iParams2.x + iParams2.y, 0.01), aUv.y)
-        : aUv * iParams2.xy;
+    // The night lights: full on the ground, less on walls, fading out above the lamp heads.
+    vPool = vec3((world.xz - uPool.xy) * uPool.zw, 1.45 - world.y * 0.17);
+    vPoolStrength = lit3d * 2.0 * (0.42 + 0.58 * max(n.y, 0.0));
+#ifdef TARGETS
+    vWorld = world;
 #endif
 #ifdef TRANSPARENT
     // Glows breathe; glowing columns fade out towards the top.
@@ -151,19 +189,21 @@ uniform vec4 uTargets[4];   // effect targets: xyz, w: radius (0: off)
 uniform vec4 uTargetGlow;   // rgb
 #endif
 
-in vec3 vWorld;
 in vec2 vUv;
 in vec3 vShadow;
 in vec4 vLight;
 in vec4 vSpec;
+in vec3 vPool;
 in float vFog;
 flat in vec4 vColor;
 flat in vec4 vEmission;
 flat in vec4 vParams;
-flat in vec4 vParams2;
-#ifdef WINDOWS
-in vec3 vLocal;
-flat in vec3 vFace;
+flat in float vPoolStrength;
+#ifdef NOTEX
+flat in vec4 vMean;
+#endif
+#ifdef TARGETS
+in vec3 vWorld;
 #endif
 #ifdef TRANSPARENT
 in float vHeight;
@@ -172,7 +212,9 @@ in vec3 vGlow;
 out vec4 fragColor;
 
 // Kept short (see the vertex stage): every light but the sun comes from one texel of the light map
-// (the lamps baked once, moving lights added each frame).
+// (the lamps baked once, moving lights added each frame). Variants leave out what a surface does not
+// show: NOTEX, a pattern too far away to tell from its average; NOSHADOW, the shadow map for what lies
+// outside it.
 void main() {
     vec3 albedo;
     vec3 emission;
@@ -181,16 +223,15 @@ void main() {
 #ifdef WINDOWS
     // A facade: a grid of windows, one cell per floor and window column; each window lit or dark by a
     // hash of its cell, lit ones mostly in the building's own light with some warm ones among them.
-    float side = 1.0 - step(0.5, abs(vFace.y));
-    vec2 g = vec2(abs(vFace.x) > 0.5 ? (vLocal.z + 0.5) * vParams.z : (vLocal.x + 0.5) * vParams.x,
-                  (vLocal.y + 0.5) * vParams.y);
+    float side = vParams.w;
+    vec2 g = vUv;
     vec2 f = fract(g);
     // The pane, its edges softened by the pixel's footprint so distant facades do not shimmer.
     vec2 e = min(f - vec2(0.16, 0.26), vec2(0.84, 0.86) - f) / max(fwidth(g), vec2(1e-4));
     float glass = side * clamp(min(e.x, e.y) + 0.5, 0.0, 1.0);
-    float h = hash13(vec3(floor(g), dot(vFace, vec3(1.0, 5.0, 3.0)) + vParams.w));
+    float h = hash13(vec3(floor(g), vParams.x));
     float h2 = fract(h * 73.17);
-    float lit = step(h, vParams2.x) * uAmbientSky.w;
+    float lit = step(h, vParams.y) * uAmbientSky.w;
     // Mostly the building's own light, with warm white, cyan and magenta ones among them.
     float peak = max(vEmission.r, max(vEmission.g, vEmission.b));
     vec3 tone = h2 < 0.78 ? vEmission.rgb
@@ -200,34 +241,32 @@ void main() {
     tone *= (0.3 + 0.55 * fract(h2 * 7.31)) * (0.6 + 0.4 * up) * (1.0 - 0.6 * step(0.6, h2) * step(h2 * 1.4 - 0.5, up));
     albedo = mix(vColor.rgb * mix(0.5, 1.0, side), vec3(0.04, 0.05, 0.08), glass);
     emission = tone * (glass * lit);
-    gloss = mix(0.06, vParams2.z, glass * (1.0 - lit));
+    gloss = mix(0.06, vParams.z, glass * (1.0 - lit));
 #else
-#ifdef FAR
-    // Far away a pattern shrinks to its average, and the fog covers most of it.
-    vec4 tex = vec4(0.85, 0.85, 0.85, 1.0);
+#ifdef NOTEX
+    albedo = vMean.rgb;
+    emission = vEmission.rgb * vMean.a;
 #else
     vec4 tex = texture(uTex, vec3(vUv, vParams.x));
-#endif
     albedo = vColor.rgb * tex.rgb;
     emission = vEmission.rgb * tex.a;
-    gloss = vParams.w;
+#endif
+    gloss = vParams.y;
     // Lane marks: the gaps between dashes show the road.
-    float paint = 1.0 - step(2.5, vParams.y) * step(vParams2.x / max(vParams2.x + vParams2.y, 0.01), fract(vUv.x));
+    float paint = 1.0 - step(vParams.z, fract(vUv.x));
     albedo = mix(vec3(0.1, 0.105, 0.125), albedo, paint);
     emission *= paint;
 #endif
 
-    // Sun or moon, with its shadow; the night lights from the light map, fading out above the lamp heads.
-#if defined(TRANSPARENT) || defined(FAR)
-    // Glows and water take no shadow (a cheaper pixel where blending costs most), nor does what lies
-    // beyond the shadow map.
+    // Sun or moon, with its shadow; the night lights from the light map.
+#if defined(TRANSPARENT) || defined(NOSHADOW)
+    // Glows and water take no shadow (a cheaper pixel where blending costs most).
     float sh = 1.0;
 #else
     float sh = texture(uShadowMap, vec3(vShadow.xy, min(vShadow.z, 1.0) - uSunColor.w));
     sh = 1.0 - uSunDir.w * (1.0 - sh);
 #endif
-    vec3 pool = texture(uPoolMap, (vWorld.xz - uPool.xy) * uPool.zw).rgb *
-                (vParams2.w * clamp(1.45 - vWorld.y * 0.17, 0.0, 1.0));
+    vec3 pool = texture(uPoolMap, vPool.xy).rgb * (vPoolStrength * clamp(vPool.z, 0.0, 1.0));
     vec3 diffuse = vLight.rgb + uSunColor.rgb * (sh * vLight.a) + pool;
     // Wet streets catch the lamps; every surface takes a sheen of the sky at grazing angles, as strong
     // as the scene's reflection intensity says.
@@ -257,70 +296,107 @@ void main() {
 
 const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
+uniform mat4 uLightViewProj;
+#ifdef STATIC
+// The static casters are in world space already, and only those that cast are listed.
+void main() {
+    gl_Position = uLightViewProj * vec4(aPos, 1.0);
+}
+#else
 layout(location = 3) in vec4 iRow0;
 layout(location = 4) in vec4 iRow1;
 layout(location = 5) in vec4 iRow2;
 layout(location = 9) in vec4 iParams2;
-uniform mat4 uLightViewProj;
 void main() {
     vec4 p = vec4(aPos, 1.0);
     vec3 world = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
     // Instances that cast no shadow go behind the near plane and are clipped away.
     gl_Position = (int(iParams2.w + 0.5) & 16) != 0 ? vec4(0.0, 0.0, -2.0, 1.0) : uLightViewProj * vec4(world, 1.0);
 }
+#endif
 )";
 
 const char* const kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
+// The sky's gradient on a dome, worked out per corner: it changes with height alone, and the rings
+// are close where it changes fast (the horizon's haze), so the pixels only interpolate it.
 const char* const kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec3 aDir;
 @FRAME@
-out vec3 vDir;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    // The ray through a point of the far plane varies linearly across the screen, so the corners'
-    // rays interpolate exactly and the pixels only normalise them.
-    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
-    vDir = far.xyz / far.w - uCamPos.xyz;
-    gl_Position = vec4(p, 1.0, 1.0);
+    vColor = skyColor(aDir);
+    gl_Position = (uViewProj * vec4(uCamPos.xyz + aDir, 1.0)).xyww;  // on the far plane
 }
 )";
 
 const char* const kSkyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
+}
+)";
+
+// Stars: one point each, twinkling slowly, fading into the haze; added over the dome.
+const char* const kStarVertex = R"(#version 330 core
+layout(location = 0) in vec3 aDir;
+layout(location = 1) in vec4 aStar;  // size in radians, phase, speed, warmth
+@FRAME@
+uniform float uPixelsPerRadian;
+out vec3 vColor;
+void main() {
+    float twinkle = 0.6 + 0.8 * abs(fract(aStar.y + uCamPos.w * aStar.z) - 0.5);
+    float fade = clamp(aDir.y * 4.0 - 0.2, 0.0, 1.0) * uSkyTop.w * (1.0 - uFogColor.w * 0.35);
+    // A dot smaller than a pixel takes one, as dim as the share of it it would cover.
+    float px = aStar.x * uPixelsPerRadian;
+    vColor = mix(vec3(0.75, 0.82, 1.0), vec3(1.0, 0.9, 0.75), aStar.w) * (twinkle * fade * min(px * px, 1.0));
+    gl_PointSize = max(px, 1.0);
+    gl_Position = (uViewProj * vec4(uCamPos.xyz + aDir, 1.0)).xyww;
+}
+)";
+
+const char* const kStarFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    vec2 c = gl_PointCoord * 2.0 - 1.0;
+    float k = max(0.0, 1.0 - dot(c, c));
+    fragColor = vec4(vColor * k, 0.0);
+}
+)";
+
+// The moon (or the sun by day) where the main light comes from, with a soft halo: one quad round it.
+const char* const kMoonVertex = R"(#version 330 core
+@FRAME@
+out vec3 vDir;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) - 1.0;
+    vec3 f = normalize(uSunDir.xyz);
+    vec3 r = normalize(cross(abs(f.y) > 0.99 ? vec3(0.0, 0.0, 1.0) : vec3(0.0, 1.0, 0.0), f));
+    vec3 u = cross(f, r);
+    vDir = f + (r * corner.x + u * corner.y) * 0.37;  // the halo ends 20 degrees out
+    gl_Position = (uViewProj * vec4(uCamPos.xyz + vDir, 1.0)).xyww;
+}
+)";
+
+const char* const kMoonFragment = R"(#version 330 core
 @FRAME@
 in vec3 vDir;
 out vec4 fragColor;
-
-float hash12(vec2 p) {
-    vec3 q = fract(vec3(p.xyx) * 0.1031);
-    q += dot(q, q.yzx + 33.33);
-    return fract((q.x + q.y) * q.z);
-}
-
 void main() {
     vec3 d = normalize(vDir);
-    vec3 c = skyColor(d);
     float night = uAmbientSky.w;
-
-    // Stars: one in forty cells of a dome over the city, twinkling slowly, fading into the haze.
-    vec2 st = d.xz * (70.0 / (d.y + 0.35));
-    float h = hash12(floor(st));
-    vec2 fc = fract(st) - 0.5;
-    float star = step(0.975, h) * max(0.0, 1.0 - dot(fc, fc) * (30.0 + 70.0 * fract(h * 91.0)));
-    float twinkle = 0.6 + 0.8 * abs(fract(h * 37.0 + uCamPos.w * (0.15 + 0.3 * fract(h * 53.0))) - 0.5);
-    star *= twinkle * clamp(d.y * 4.0 - 0.2, 0.0, 1.0) * uSkyTop.w * (1.0 - uFogColor.w * 0.35);
-    c += mix(vec3(0.75, 0.82, 1.0), vec3(1.0, 0.9, 0.75), fract(h * 17.0)) * star;
-
-    // The moon (or the sun by day) where the main light comes from, with a soft halo.
     float m = dot(d, uSunDir.xyz);
     float above = step(0.0, uSunDir.y + 0.05);
     float disc = smoothstep(0.99955, 0.99975, m) * above;
     float k = max(m - 0.94, 0.0) * 16.6667;
     float k2 = k * k;
     vec3 body = mix(vec3(1.0, 0.95, 0.82), vec3(0.92, 0.94, 1.0), night);
-    c = mix(c, body * mix(1.6, 1.0, night), disc) + body * (k2 * (0.04 + 0.25 * k2 * k2 * k2) * above);
-    fragColor = vec4(c, 1.0);
+    // Premultiplied: the disc covers the sky behind it, the halo adds to it.
+    fragColor = vec4(body * mix(1.6, 1.0, night) * disc + body * (k2 * (0.04 + 0.25 * k2 * k2 * k2) * above), disc);
 }
 )";
 
@@ -390,12 +466,12 @@ layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aMode;
 uniform vec2 uScreen;
 uniform vec4 uSpriteArea;  // where the sprite atlas and the font atlas sit in the one texture:
-uniform vec4 uFontArea;    // u offset, u scale, v scale
+uniform vec4 uFontArea;    // u offset, u scale, v offset, v scale
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     vec4 area = aMode < 0.5 ? uSpriteArea : uFontArea;
-    vUv = aMode > 1.5 ? aUv : vec2(area.x + area.y * aUv.x, area.z * aUv.y);
+    vUv = aMode > 1.5 ? aUv : area.xz + area.yw * aUv;
     vColor = aColor;
     gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
 }

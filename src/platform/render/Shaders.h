@@ -1,7 +1,8 @@
 #pragma once
-// GLSL sources of the renderer (OpenGL 3.3 core). Variants come from #defines the renderer adds:
-// WINDOWS (facades), TRANSPARENT (blended glow and water), TARGETS (effect targets), FAR (distant
-// blocks: no texture, no shadow).
+// GLSL sources of the renderer (OpenGL 3.3 core). The world shader's variants come from #defines:
+// STATIC (the city, spelled out in world space), WINDOWS (facades), TRANSPARENT (blended glow and
+// water), TARGETS (effect targets), NOTEX (a pattern's average instead of its texture), NOSHADOW (no
+// shadow map lookup).
 
 namespace nr::render::shaders {
 
@@ -13,6 +14,10 @@ extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+extern const char* const kStarVertex;
+extern const char* const kStarFragment;
+extern const char* const kMoonVertex;
+extern const char* const kMoonFragment;
 extern const char* const kBillboardVertex;
 extern const char* const kBillboardFragment;
 extern const char* const kPresentVertex;

@@ -1,5 +1,6 @@
 #include "platform/render/SpriteAtlas.h"
 
+#include "platform/content/PictureRecipe.h"
 #include "platform/render/ParallelFor.h"
 
 #include <algorithm>
@@ -14,39 +15,20 @@ struct Rgba {
     float r = 1, g = 1, b = 1, a = 0;
 };
 
-// Signed distances in sprite units (the sprite spans -1..1 on its shorter side).
 float sdCircle(float x, float y, float r) {
-    return std::sqrt(x * x + y * y) - r;
+    return sdf::circle(x, y, r);
 }
 float sdBox(float x, float y, float hw, float hh, float radius) {
-    float qx = std::fabs(x) - hw + radius, qy = std::fabs(y) - hh + radius;
-    float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - radius;
+    return sdf::box(x, y, hw, hh, radius);
 }
 float sdSegment(float x, float y, float ax, float ay, float bx, float by, float r) {
-    float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
-    float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-    float ex = px - dx * t, ey = py - dy * t;
-    return std::sqrt(ex * ex + ey * ey) - r;
+    return sdf::segment(x, y, ax, ay, bx, by, r);
 }
-// A convex polygon, counter-clockwise (y up).
-float sdPolygon(float x, float y, std::initializer_list<std::pair<float, float>> pts) {
-    const std::pair<float, float>* p = pts.begin();
-    const size_t n = pts.size();
-    float d = -1e9f;
-    for (size_t i = 0; i < n; ++i) {
-        auto [ax, ay] = p[i];
-        auto [bx, by] = p[(i + 1) % n];
-        float nx = by - ay, ny = -(bx - ax);
-        float len = std::sqrt(nx * nx + ny * ny);
-        d = std::max(d, ((x - ax) * nx + (y - ay) * ny) / len);
-    }
-    return d;
+float sdPolygon(float x, float y, std::initializer_list<Vec2> pts) {
+    return sdf::polygon(x, y, pts.begin(), pts.size());
 }
-
-// Coverage of a shape of distance d, `px` sprite units per texel.
 float fill(float d, float px) {
-    return std::clamp(0.5f - d / px, 0.0f, 1.0f);
+    return sdf::fill(d, px);
 }
 
 // Paints `top` over `base`.
@@ -142,39 +124,6 @@ const std::vector<Recipe>& recipes() {
                  r < 0.98f ? std::max(fill(rings - 0.006f, px), fill(cross - 0.005f, px)) * 0.35f : 0.0f;
              Rgba withLines = over(disc, paint(0.5f, 0.9f, 1.0f, lines));
              return over(withLines, paint(0.6f, 0.9f, 1.0f, fill(std::fabs(r - 0.96f) - 0.02f, px) * 0.9f));
-         }},
-        {"logo", 256, 256, 0,
-         [](float x, float y, float px) {
-             // A white badge with the red cross of the rescue service and a blue siren dome on top.
-             float badge = sdBox(x, y + 0.08f, 0.78f, 0.72f, 0.3f);
-             Rgba out =
-                 over(paint(0.05f, 0.07f, 0.14f, fill(badge - 0.06f, px)), paint(1, 1, 1, fill(badge, px)));
-             float cross =
-                 std::min(sdBox(x, y + 0.08f, 0.16f, 0.5f, 0.04f), sdBox(x, y + 0.08f, 0.5f, 0.16f, 0.04f));
-             out = over(out, paint(0.9f, 0.1f, 0.12f, fill(cross, px)));
-             float dome = std::max(sdCircle(x, y - 0.64f, 0.26f), -(y - 0.64f));
-             out = over(out, paint(0.15f, 0.45f, 1.0f, fill(dome, px)));
-             return out;
-         }},
-        {"lock", 128, 128, 0,
-         [](float x, float y, float px) {
-             float body = sdBox(x, y + 0.28f, 0.62f, 0.5f, 0.14f);
-             float shackle = std::max(std::fabs(sdCircle(x, y - 0.22f, 0.4f)) - 0.11f, -(y - 0.22f));
-             float legs = std::min(sdBox(x - 0.4f, y - 0.12f, 0.11f, 0.12f, 0),
-                                   sdBox(x + 0.4f, y - 0.12f, 0.11f, 0.12f, 0));
-             float shape = std::min(body, std::min(shackle, legs));
-             float hole = std::min(sdCircle(x, y + 0.18f, 0.13f), sdBox(x, y + 0.4f, 0.05f, 0.2f, 0.03f));
-             Rgba out = over(paint(0.1f, 0.1f, 0.12f, fill(shape - 0.07f, px)), white(fill(shape, px)));
-             return over(out, paint(0.25f, 0.25f, 0.3f, fill(hole, px)));
-         }},
-        {"coin", 128, 128, 0,
-         [](float x, float y, float px) {
-             float r = std::sqrt(x * x + y * y);
-             Rgba out = paint(0.75f, 0.5f, 0.05f, fill(r - 0.96f, px));
-             float shine = 0.85f + 0.15f * std::clamp(y * 0.7f + 0.5f, 0.0f, 1.0f);
-             out = over(out, paint(1.0f * shine, 0.8f * shine, 0.2f * shine, fill(r - 0.8f, px)));
-             float star = std::min(sdBox(x, y, 0.12f, 0.42f, 0.05f), sdBox(x, y, 0.42f, 0.12f, 0.05f));
-             return over(out, paint(1.0f, 0.95f, 0.6f, fill(star, px)));
          }},
         {"star", 128, 128, 0,
          [](float x, float y, float px) {
@@ -311,13 +260,28 @@ const std::vector<Recipe>& recipes() {
 
 }  // namespace
 
-void SpriteAtlas::build() {
+void SpriteAtlas::build(const std::string& pictureDir) {
     size_ = 1024;
     pixels_.assign(size_t(size_) * size_t(size_) * 4, 0);
     sprites_.clear();
+    // The game's own pictures come from its content; one of an engine picture's name takes its place.
+    problems_.clear();
+    std::vector<PictureRecipe> content = PictureRecipe::loadAll(pictureDir, problems_);
+    std::vector<Recipe> own;
+    own.reserve(content.size());
+    for (const PictureRecipe& p : content)
+        own.push_back({p.name.c_str(), p.width, p.height, p.border, [&p](float x, float y, float px) {
+                           float c[4];
+                           p.paint(x, y, px, c);
+                           return Rgba{c[0], c[1], c[2], c[3]};
+                       }});
     // Shelf packing, tallest first; a texel of padding keeps neighbours from bleeding into each other.
     std::vector<const Recipe*> order;
-    for (const Recipe& r : recipes()) order.push_back(&r);
+    for (const Recipe& r : own) order.push_back(&r);
+    for (const Recipe& r : recipes())
+        if (std::none_of(own.begin(), own.end(),
+                         [&](const Recipe& o) { return std::string_view(o.name) == r.name; }))
+            order.push_back(&r);
     std::stable_sort(order.begin(), order.end(),
                      [](const Recipe* a, const Recipe* b) { return a->h > b->h; });
     int x = 0, y = 0, shelf = 0;
@@ -366,7 +330,7 @@ namespace {
 std::string_view alias(std::string_view name) {
     static const std::pair<std::string_view, std::string_view> table[] = {
         {"dim", "white"},       {"fade", "white"},       {"disc", "circle"},      {"stick_base", "joystick"},
-        {"stick_knob", "knob"}, {"bar_fill", "rounded"}, {"bar_back", "rounded"}, {"badge", "circle"},
+        {"stick_knob", "knob"}, {"bar_fill", "rounded"}, {"bar_back", "rounded"},
     };
     for (auto [from, to] : table)
         if (name == from) return to;
@@ -382,6 +346,12 @@ const Sprite* SpriteAtlas::lookup(std::string_view name) const {
     for (const Sprite& s : sprites_)
         if (s.name == want) return &s;
     return nullptr;
+}
+
+int SpriteAtlas::usedHeight() const {
+    int h = 0;
+    for (const Sprite& s : sprites_) h = std::max(h, s.y + s.h + 2);  // with the padding below
+    return std::min(h, size_);
 }
 
 bool SpriteAtlas::has(std::string_view name) const {

@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/content/ContentPath.h"
+#include "platform/content/PictureRecipe.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/scene/SceneManager.h"
@@ -121,6 +122,11 @@ int checkContent(const std::string& contentDir, std::ostream& out) {
         }
         console().setEchoLevel(level);
     }
+
+    // The game's pictures: drawn at start-up, so a recipe that does not fit is only seen here or in the log.
+    std::vector<std::string> pictureErrors;
+    PictureRecipe::loadAll(contentDir + "/pictures", pictureErrors);
+    for (const std::string& e : pictureErrors) problem(e);
 
     out << "check-content: " << scenes << " scene" << (scenes == 1 ? "" : "s") << ", " << prefabs << " prefab"
         << (prefabs == 1 ? "" : "s") << ", " << problems << " problem" << (problems == 1 ? "" : "s") << " in "

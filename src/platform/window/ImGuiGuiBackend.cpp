@@ -119,14 +119,21 @@ void ImGuiGuiBackend::buildFonts(const std::string& fontDir) {
         for (std::vector<unsigned char>* ttf : {&regularTtf_, &boldTtf_}) {
             for (float size : kBakedSizes) {
                 ImFontConfig cfg;
-                cfg.FontDataOwnedByAtlas = false;  // one file read, shared by every size
+                cfg.FontDataOwnedByAtlas = false;  // the atlas takes a copy of its own
                 cfg.OversampleH = size <= 20 ? 2 : 1;
                 cfg.OversampleV = 1;
                 ImFont* f = atlas.AddFontFromMemoryTTF(ttf->data(), int(ttf->size()), size, &cfg, kGlyphs);
                 (ttf == &regularTtf_ ? regular_ : bold_).push_back(f);
             }
         }
-        if (atlas.Build()) return;
+        if (atlas.Build()) {
+            // The faces' files (and the atlas's copy of them for every size) are no longer needed once
+            // the glyphs are drawn.
+            atlas.ClearInputData();
+            std::vector<unsigned char>().swap(regularTtf_);
+            std::vector<unsigned char>().swap(boldTtf_);
+            return;
+        }
         fontError_ = "gui: the font atlas cannot be built; using a fallback font";
         atlas.Clear();
         regular_.clear(), bold_.clear();
@@ -175,6 +182,27 @@ void ImGuiGuiBackend::shutdownGl() {
     glReady_ = false;
 }
 
+void ImGuiGuiBackend::shrinkFontTexture() {
+    // The backend made its font texture four bytes a texel, white with the coverage as alpha: the same
+    // texture name now holds the coverage alone, one byte a texel, read back as white and alpha, and
+    // the atlas's own copies go (a backend makes its texture once: shutdownGl() ends it).
+    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    unsigned char* coverage = nullptr;
+    int w = 0, h = 0;
+    fonts.GetTexDataAsAlpha8(&coverage, &w, &h);
+    GLint bound = 0, alignment = 4;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glBindTexture(GL_TEXTURE_2D, GLuint(reinterpret_cast<intptr_t>(fonts.TexID)));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, coverage);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    fonts.ClearTexData();
+}
+
 void ImGuiGuiBackend::setDrawableSize(int width, int height) {
     if (width > 0 && height > 0) drawableW_ = width, drawableH_ = height;
 }
@@ -203,7 +231,10 @@ void ImGuiGuiBackend::beginFrame(int screenWidth, int screenHeight) {
     // A pointer held by a canvas widget (the joystick, a hold button) is that widget's alone.
     io.MouseDown[0] = pointerEnabled_ && p.pressed && !input_.pointerOnWidget();
 
-    if (glReady_) ImGui_ImplOpenGL3_NewFrame();
+    if (glReady_) {
+        ImGui_ImplOpenGL3_NewFrame();
+        if (io.Fonts->TexID && io.Fonts->TexPixelsRGBA32) shrinkFontTexture();
+    }
     ImGui::NewFrame();
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(io.DisplaySize);
@@ -407,17 +438,6 @@ void ImGuiGuiBackend::render(int drawableWidth, int drawableHeight) {
     data->FramebufferScale =
         ImVec2(float(drawableWidth) / data->DisplaySize.x, float(drawableHeight) / data->DisplaySize.y);
     ImGui_ImplOpenGL3_RenderDrawData(data);
-}
-
-std::vector<uint8_t> ImGuiGuiBackend::readFrame(int width, int height) {
-    if (width <= 0 || height <= 0) return {};
-    std::vector<uint8_t> px(size_t(width) * size_t(height) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-    return px;
 }
 
 }  // namespace nr

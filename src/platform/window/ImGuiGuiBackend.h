@@ -69,14 +69,11 @@ class ImGuiGuiBackend : public GuiBackend {
     /// Draws the last completed frame over what the renderer drew into the drawable's framebuffer.
     void render(int drawableWidth, int drawableHeight);
 
-    /// The back buffer as drawn so far (scene and GUI), RGBA with full alpha, bottom row first; for
-    /// screenshots taken before the swap.
-    static std::vector<uint8_t> readFrame(int width, int height);
-
   private:
     void makeCurrent() const;
     void buildFonts(const std::string& fontDir);
     void waitForFonts();
+    void shrinkFontTexture();
     ImFont* fontFor(float pixelSize, bool bold) const;
     void text(ImDrawList& dl, std::string_view s, float px, bool bold, float x, float y, float w, float h,
               TextAnchor align, Color c) const;
@@ -92,7 +89,7 @@ class ImGuiGuiBackend : public GuiBackend {
     std::future<void> fontsBuilt_;
     std::string fontError_;  // said on the main thread once the atlas is in
     ImGuiContext* context_ = nullptr;
-    std::vector<unsigned char> regularTtf_, boldTtf_;  // the atlas reads the faces from here
+    std::vector<unsigned char> regularTtf_, boldTtf_;  // the faces, until the atlas is built
     std::vector<ImFont*> regular_, bold_;              // one per baked size, smallest first
     bool fontsLoaded_ = false;
     bool glReady_ = false;

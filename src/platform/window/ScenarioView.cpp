@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
 #include "platform/look/Camera.h"
+#include "platform/render/BackBuffer.h"
 #include "platform/render/Renderer.h"
 #include "platform/services/Console.h"
 #include "platform/ui/Gui.h"
@@ -68,7 +69,7 @@ void ScenarioView::attach(Engine& engine) {
     // The context outlives each file's renderer: an error the last one left unread is not the next's.
     for (GLenum e; (e = glGetError()) != GL_NO_ERROR;)
         logWarning("window: the last renderer left OpenGL error 0x{:X} unread", unsigned(e));
-    renderer_ = std::make_unique<Renderer>();
+    renderer_ = std::make_unique<Renderer>(engine.options().contentDir);
     std::string error;
     if (!renderer_->init(error)) {
         logError("window: the renderer cannot start: {}", error);
@@ -118,9 +119,9 @@ void ScenarioView::saveShot() {
     int w = 0, h = 0;
     window_->drawableSize(w, h);
     // Read before the swap, GUI included (the renderer's read-back would draw the scene alone again).
-    std::vector<uint8_t> pixels = ImGuiGuiBackend::readFrame(w, h);
+    std::vector<uint8_t> pixels = render::readBackBuffer(w, h);
     std::string error;
-    if (Screenshot::savePng(pendingShot_, pixels, w, h, true, error))
+    if (Screenshot::savePng(pendingShot_, pixels, w, h, false, error))
         logInfo("screenshot: {}", pendingShot_);
     else
         logError("screenshot: {}", error);

@@ -132,6 +132,10 @@ void Window::swap() {
     SDL_GL_SwapWindow(window_);
 }
 
+void Window::flush() {
+    glFlush();
+}
+
 void Window::setCursorLocked(bool locked) {
     if (locked == cursorLocked_) return;
     if (SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE) == 0) cursorLocked_ = locked;

@@ -45,6 +45,9 @@ class Window {
     int refreshRate() const;
     /// Shows the frame drawn into the back buffer.
     void swap();
+    /// Starts drawing what was sent so far without waiting for it: a software renderer's threads then
+    /// draw the frame while the caller steps the next one, and swap() waits only for what is left.
+    void flush();
     /// Hides and captures the cursor (relative mouse motion) or gives it back.
     void setCursorLocked(bool locked);
     bool cursorLocked() const { return cursorLocked_; }

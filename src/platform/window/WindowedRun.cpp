@@ -4,6 +4,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
 #include "platform/look/Camera.h"
+#include "platform/render/BackBuffer.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
@@ -93,7 +94,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
     Window::Failure failure;
     std::string error;
     std::unique_ptr<Window> window;
-    Renderer renderer;
+    Renderer renderer(o.contentDir);
     renderer.prepare();  // fonts and pictures draw on other threads while the window opens
     window = Window::open(config, failure, error);
     if (window && !renderer.init(error)) {
@@ -147,17 +148,30 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
 
     std::string pendingShot;
     int result = 0;
+    // The frame drawn last is shown just before the next is drawn: it is drawn (on the software
+    // renderer's threads) while the engine steps the next one.
+    bool unshown = false;
+    auto show = [&] {
+        if (!unshown) return;
+        window->swap();
+        unshown = false;
+    };
     engine.drawHook = [&] {
+        show();
         int w = 0, h = 0;
         window->drawableSize(w, h);
         renderer.drawFrame(engine, w, h);
         if (gui) gui->render(w, h);
-        if (pendingShot.empty()) return;
+        unshown = true;
+        if (pendingShot.empty()) {
+            window->flush();
+            return;
+        }
         // The back buffer holds the whole frame until the swap; the renderer's own read-back would
         // draw the scene again without the GUI.
-        std::vector<uint8_t> pixels = ImGuiGuiBackend::readFrame(w, h);
+        std::vector<uint8_t> pixels = render::readBackBuffer(w, h);
         std::string why;
-        if (Screenshot::savePng(pendingShot, pixels, w, h, true, why)) {
+        if (Screenshot::savePng(pendingShot, pixels, w, h, false, why)) {
             logInfo("screenshot: {}", pendingShot);
         } else {
             logError("screenshot: {}", why);
@@ -216,7 +230,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
         }
         input.beginFrame(dt);
         engine.frame(dt);
-        window->swap();
+        if (frame == 0) show();  // the first frame is timed from the start to when it shows
         mixer.reap();
         if (const Camera* cam = Camera::drawing(engine.scene()))
             mixer.setListener(cam->object()->position(), cam->object()->right());
@@ -241,6 +255,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
         else if (!window->vsync())
             clock.limit(refresh);
     }
+    show();
     engine.drawHook = nullptr;
     closeGui();
     renderer.shutdown();
