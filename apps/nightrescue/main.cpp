@@ -50,6 +50,11 @@ struct Options {
     std::string screenshot;  // with --frames in a window: save the last frame here
     bool demo = false;
     int level = -1;  // with --demo: this level only
+    // With --demo: a long run through the levels, its way between missions and its report.
+    int rounds = 0;
+    double minutes = 0;
+    bool menus = false;
+    bool report = false;
 };
 
 fs::path executableDir() {
@@ -143,7 +148,11 @@ int usageError(const CLI::App& app, const std::string& message) {
 nr::Demo::Options demoOptions(const Options& o) {
     nr::Demo::Options d;
     if (o.level >= 0) d.first = d.last = o.level;
+    if (o.rounds > 0) d.rounds = o.rounds;
+    d.minutes = o.minutes;
+    d.throughMenus = o.menus;
     d.out = &std::cout;
+    if (o.report) d.report = &std::cout;
     return d;
 }
 
@@ -186,6 +195,16 @@ int main(int argc, char** argv) {
     app.add_flag("--demo", o.demo, "The autopilot plays the story levels (without a display: headless)");
     app.add_option("--level", o.level, "With --demo: play this story level only")
         ->check(CLI::Range(0, nr::Demo::kLevels - 1));
+    app.add_option("--demo-rounds", o.rounds, "With --demo: play the levels this many times over")
+        ->check(CLI::Range(1, 10000));
+    app.add_option("--demo-minutes", o.minutes,
+                   "With --demo: play round after round for this many minutes of game time")
+        ->check(CLI::Range(0.1, 10000.0).description("M"));
+    app.add_flag("--demo-menus", o.menus,
+                 "With --demo: go between missions through the win panel's NEXT and the level screen");
+    app.add_flag("--demo-report", o.report,
+                 "With --demo: a \"soak\" line each game minute (memory), at each mission's start and end "
+                 "(object counts) and for each console warning or error");
     app.add_option("--frames", o.frames, "Stop after this many frames")->group("");
     app.add_option("--screenshot", o.screenshot, "With --frames: save the last frame as PNG")->group("");
 
@@ -266,7 +285,17 @@ int main(int argc, char** argv) {
         return nr::runScenarios(scenarioFiles, so);
     }
 
-    if (o.level >= 0 && !o.demo) return usageError(app, "--level goes with --demo");
+    if (!o.demo) {
+        const char* alone = o.level >= 0    ? "--level"
+                            : o.rounds > 0  ? "--demo-rounds"
+                            : o.minutes > 0 ? "--demo-minutes"
+                            : o.menus       ? "--demo-menus"
+                            : o.report      ? "--demo-report"
+                                            : nullptr;
+        if (alone) return usageError(app, fmt::format("{} goes with --demo", alone));
+    }
+    if (o.rounds > 0 && o.minutes > 0)
+        return usageError(app, "--demo-rounds and --demo-minutes: one or the other");
     // The demo keeps the player's progress out of it: its settings live in memory unless --data-dir
     // names a folder. A game that cannot save would lose the player's progress without a word: stop.
     std::string dataDir;

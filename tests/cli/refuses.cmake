@@ -32,6 +32,8 @@ expect_refused(2 "did you mean \"Coins\"" settings get coins --data-dir ${dd})
 expect_refused(2 "\"Coins\" \\(coin balance[^)]*\\) takes a whole number from 0 up, not \"-5\"" settings set Coins -5 --data-dir ${dd})
 expect_refused(2 "\"Car1\" \\(vehicle 1 owned when 1\\) takes 0 or 1, not \"2\"" settings set Car1 2 --data-dir ${dd})
 expect_refused(2 "add --yes" settings reset --data-dir ${dd})
+expect_refused(2 "error: --demo-minutes goes with --demo" --headless --demo-minutes 5 --data-dir ${dd})
+expect_refused(2 "error: --demo-rounds and --demo-minutes: one or the other" --demo --demo-rounds 2 --demo-minutes 5 --data-dir ${dd})
 
 # A data directory that is a file: one line, exit 1, nothing played.
 file(WRITE ${WORK}/plain "x")

@@ -206,10 +206,22 @@ TEST(Analytics, CountsByExactName) {
     EXPECT_EQ(analytics.count("level"), 0);
 }
 
+TEST(Analytics, RecordKeepsTheLatestEventsOnly) {
+    Analytics analytics("");
+    const size_t total = Analytics::kRecordEvents * 2;
+    for (size_t i = 0; i < total; ++i) analytics.send(std::to_string(i));
+    ASSERT_GE(analytics.sent().size(), Analytics::kRecordEvents);
+    EXPECT_LE(analytics.sent().size(), Analytics::kRecordEvents + Analytics::kRecordEvents / 4);
+    EXPECT_EQ(analytics.sent().back(), std::to_string(total - 1));
+    EXPECT_EQ(analytics.sent().front(), std::to_string(total - analytics.sent().size()));
+}
+
+// A sink that fails warns once; a run without a data directory asked for memory only and hears nothing.
 TEST(Analytics, FailingSinkWarnsOnceAndKeepsTheRecord) {
     TempDir tmp;
     writeText(tmp.file("file"), "x");
-    for (const std::string& dataDir : {tmp.file("file"), std::string()}) {
+    const std::pair<std::string, int> cases[] = {{tmp.file("file"), 1}, {std::string(), 0}};
+    for (const auto& [dataDir, warnings] : cases) {
         SCOPED_TRACE(dataDir);
         ConsoleMark mark;
         Analytics analytics(dataDir);
@@ -217,7 +229,7 @@ TEST(Analytics, FailingSinkWarnsOnceAndKeepsTheRecord) {
         analytics.send("b");
         analytics.send("c");
         EXPECT_EQ(analytics.sent(), (std::vector<std::string>{"a", "b", "c"}));
-        EXPECT_EQ(mark.containing("analytics:", LogLevel::Warning), 1);
+        EXPECT_EQ(mark.containing("analytics:", LogLevel::Warning), warnings);
     }
 }
 

@@ -40,11 +40,12 @@ Analytics::~Analytics() {
 
 void Analytics::send(std::string_view eventName) noexcept {
     try {
+        // As the console's record: the oldest go a quarter at a time.
+        if (sent_.size() >= kRecordEvents + kRecordEvents / 4)
+            sent_.erase(sent_.begin(), sent_.begin() + long(sent_.size() - kRecordEvents));
         sent_.emplace_back(eventName);
-        if (path_.empty()) {
-            warnOnce("no data directory");
-            return;
-        }
+        // Without a data directory (the demo, benchmarks) memory is where events were asked to go.
+        if (path_.empty()) return;
         nlohmann::ordered_json line = {{"time", utcNow()}, {"event", std::string(eventName)}};
         // Names are the game's own text; a stray invalid byte becomes U+FFFD instead of an exception.
         writeLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");

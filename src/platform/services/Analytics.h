@@ -1,7 +1,8 @@
 #pragma once
 // Analytics sink: named events appended as JSON lines to analytics.jsonl in the data directory.
 // Sending never fails towards the caller; a sink that cannot be written is reported once and the
-// events are still kept in memory, where tests and scenarios read them.
+// events are still kept in memory, where tests and scenarios read them. Without a data directory they
+// are kept in memory only, without a word: that run asked for no files.
 
 #include <string>
 #include <string_view>
@@ -21,9 +22,12 @@ class Analytics {
     /// and the name in memory.
     void send(std::string_view eventName) noexcept;
 
-    /// Every event name sent so far, in order.
+    /// The record keeps at least this many of the latest events, so a long run does not grow without end.
+    static constexpr size_t kRecordEvents = 20000;
+
+    /// The event names sent so far, in order (the latest kRecordEvents at least).
     const std::vector<std::string>& sent() const { return sent_; }
-    /// How many times an event of exactly this name was sent.
+    /// How many times an event of exactly this name is in the record.
     int count(std::string_view eventName) const;
     /// Forgets the in-memory record (the file is left alone).
     void clearRecord() { sent_.clear(); }
