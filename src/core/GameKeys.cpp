@@ -11,7 +11,11 @@
 namespace nr::keys {
 
 int read(const Key& key) {
-    return Engine::current().settings().getInt(std::string(key.name));
+    return Engine::current().settings().getInt(std::string(key.name), key.defaultValue);
+}
+
+int readInRange(const Key& key) {
+    return key.clamp(read(key));
 }
 
 void write(const Key& key, int value) {

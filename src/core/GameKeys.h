@@ -1,7 +1,7 @@
 #pragma once
 // Every settings-store key the game uses, declared once with its default and meaning, and the two
-// operations the game uses on the store: read an integer (0 when missing) and write one at once.
-// The game keeps no copy of any value: each use reads the store again.
+// operations the game uses on the store: read an integer (the key's default when missing) and write one
+// at once. The game keeps no copy of any value: each use reads the store again.
 
 #include "platform/services/SettingsKey.h"
 
@@ -51,22 +51,60 @@ inline constexpr Key WheelGift{
 // Settings and presentation.
 inline constexpr Key sound{"sound", 0, "1 = sound muted, 0 = sound on", 0, 1};
 inline constexpr Key effectno{"effectno", 0, "index of the chosen power effect", 0, kAny};
+// The settings screen. Their defaults are how the game played before there was one.
+inline constexpr Key masterVolume{"masterVolume", 100,
+                                  "volume of every sound, percent (under the sound switch)", 0, 100};
+inline constexpr Key musicVolume{"musicVolume", 100, "volume of the music, percent of the master volume", 0,
+                                 100};
+inline constexpr Key effectsVolume{"effectsVolume", 100,
+                                   "volume of the sound effects, percent of the master volume", 0, 100};
+inline constexpr Key renderShare{"renderShare",
+                                 0,
+                                 "3D view resolution, percent of the window's; 0 = automatic (50 to 100 "
+                                 "as the frame rate allows)",
+                                 50,
+                                 100,
+                                 true};
+inline constexpr Key fullscreen{"fullscreen", 0, "1 = full screen, 0 = in a window", 0, 1};
+inline constexpr Key steerSensitivity{"steerSensitivity", 100,
+                                      "steering response, percent: the steering keys reach full lock in "
+                                      "0.2 s at 100, twice as fast at 200; the stick's curve bends with it",
+                                      50, 200};
+inline constexpr Key deadZone{"deadZone", 20, "gamepad sticks' dead zone, percent of their travel", 0, 50};
+inline constexpr Key touchSize{"touchSize", 100,
+                               "size of the on-screen driving and walking controls, percent", 50, 150};
+inline constexpr Key touchLeft{
+    "touchLeft", 0, "1 = on-screen controls mirrored for the left hand (stick on the right)", 0, 1};
 
-inline constexpr std::array kAll{
-    levels,   Clevels,    Clevels2,   Clevels3,   BikeLevels, fireLevels, PreMode, Mode,  BikeCurrentLevel,
-    Coins,    Charactor1, Charactor2, Charactor3, Charactor4, Car1,       Car2,    Bike1, Bike2,
-    Diamonds, Gems,       WheelGift,  sound,      effectno};
+/// The keys of the settings screen (what its DEFAULTS button puts back).
+inline constexpr std::array kPlayerSettings{masterVolume, musicVolume, effectsVolume,
+                                            renderShare,  fullscreen,  steerSensitivity,
+                                            deadZone,     touchSize,   touchLeft};
 
-// The store reads 0 for a key never written, which is what a fresh install must see for every key, and
-// that value must be one the key may hold.
+inline constexpr std::array kAll{levels,        Clevels,     Clevels2,   Clevels3,         BikeLevels,
+                                 fireLevels,    PreMode,     Mode,       BikeCurrentLevel, Coins,
+                                 Charactor1,    Charactor2,  Charactor3, Charactor4,       Car1,
+                                 Car2,          Bike1,       Bike2,      Diamonds,         Gems,
+                                 WheelGift,     sound,       effectno,   masterVolume,     musicVolume,
+                                 effectsVolume, renderShare, fullscreen, steerSensitivity, deadZone,
+                                 touchSize,     touchLeft};
+
+// Every default is a value the key may hold. The keys of progress and presentation default to 0, what the
+// store reads for a key never written, so that a store written by any earlier build reads as it did.
 static_assert([] {
-    for (const Key& k : kAll)
-        if (k.defaultValue != 0 || !k.allows(k.defaultValue) || k.min > k.max) return false;
+    for (const Key& k : kAll) {
+        if (!k.allows(k.defaultValue) || k.min > k.max) return false;
+        bool screen = false;
+        for (const Key& p : kPlayerSettings) screen = screen || p.name == k.name;
+        if (!screen && k.defaultValue != 0) return false;
+    }
     return true;
 }());
 
 /// The value stored under the key (its default when missing).
 int read(const Key& key);
+/// The same, brought into the key's range (a store edited by hand or damaged may hold anything).
+int readInRange(const Key& key);
 /// Stores the value under the key at once.
 void write(const Key& key, int value);
 

@@ -23,7 +23,16 @@ namespace nr {
 
 namespace {
 enum { kUpdate = 0, kLate = 1, kFixed = 2, kGui = 3 };
+
+std::vector<Engine::StartStep>& startSteps() {
+    static std::vector<Engine::StartStep> steps;
+    return steps;
+}
 }  // namespace
+
+void Engine::addStartStep(StartStep step) {
+    if (step) startSteps().push_back(step);
+}
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_(time_) {
     previous_ = current_;
@@ -45,6 +54,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
     persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
     scenes_ = std::make_unique<SceneManager>(*this);
     if (!options_.contentDir.empty()) scenes_->loadBuildList(options_.contentDir);
+    for (StartStep step : startSteps()) step(*this);
 }
 
 Engine::~Engine() {

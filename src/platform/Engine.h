@@ -72,6 +72,12 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    using StartStep = void (*)(Engine&);
+    /// A step of the game's that every new engine runs at the end of its construction, once its services
+    /// exist (the player's settings are applied this way at each start). Registered at static
+    /// initialisation; steps run in the order they were added.
+    static void addStartStep(StartStep step);
+
     /// The engine of this run; behaviours reach every service through it.
     static Engine& current() { return *current_; }
     static bool exists() { return current_ != nullptr; }

@@ -134,6 +134,43 @@ TEST_F(WindowInputTest, StickTravelInsideTheDeadZoneReadsZeroAndTheRestIsStretch
     for (auto [raw, want] : cases) EXPECT_NEAR(GamepadInput::shaped(raw), want, 1e-6) << raw;
 }
 
+TEST_F(WindowInputTest, ThePlayersSteeringSensitivityAndDeadZoneShapeKeysAndSticks) {
+    ControlOptions o;
+    o.steerSensitivity = 2;
+    o.stickDeadZone = 0.4f;
+    in().setControlOptions(o);
+    // The steering keys reach full lock twice as fast; other axes do not ramp.
+    KeyboardInput keyboard(in());
+    keyboard.key("D", true);
+    frames(5, 0.02);
+    EXPECT_NEAR(in().getAxis("Horizontal"), 1, 1e-4);
+    keyboard.key("D", false);
+    frames(1, 0.02);
+    EXPECT_NEAR(in().getAxis("Horizontal"), 0.8f, 1e-4);
+    frames(4, 0.02);
+    // The sticks: the player's dead zone, then a steering curve that still ends at full lock.
+    GamepadInput pad(in());
+    pad.axis(1, PadAxis::LeftX, 0.35f);
+    pad.axis(1, PadAxis::RightX, 0.35f);
+    pad.axis(1, PadAxis::LeftTrigger, 0.35f);
+    pad.feed(0.5f);
+    frames(1);
+    EXPECT_EQ(in().getAxis("Horizontal"), 0);
+    EXPECT_EQ(in().getAxis("Mouse X"), 0);
+    EXPECT_GT(in().getAxis("Brake"), 0) << "triggers keep their own dead zone";
+    pad.axis(1, PadAxis::LeftX, 0.55f);  // a quarter of the way past the dead zone
+    pad.feed(0.5f);
+    frames(1);
+    EXPECT_NEAR(in().getAxis("Horizontal"), 0.5f, 1e-5);
+    pad.axis(1, PadAxis::LeftX, -1);
+    pad.feed(0.5f);
+    frames(1);
+    EXPECT_EQ(in().getAxis("Horizontal"), -1);
+    const std::pair<float, float> gentle[] = {{0, 0}, {0.5f, 0.25f}, {-0.5f, -0.25f}, {1, 1}};
+    for (auto [v, want] : gentle) EXPECT_NEAR(GamepadInput::steered(v, 0.5f), want, 1e-6) << v;
+    EXPECT_EQ(GamepadInput::steered(0.3f, 1), 0.3f);
+}
+
 TEST_F(WindowInputTest, PadSticksTriggersAndButtonsFeedTheSameNamesAsTheOnScreenControls) {
     GamepadInput pad(in());
     pad.axis(7, PadAxis::LeftX, 0.6f);

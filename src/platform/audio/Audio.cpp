@@ -24,6 +24,17 @@ Audio::~Audio() = default;
 
 void Audio::setMasterVolume(float v) {
     masterVolume_ = std::clamp(v, 0.0f, 1.0f);
+    syncAll();
+}
+
+void Audio::setVolumes(float master, float music, float effects) {
+    mixMaster_ = std::clamp(master, 0.0f, 1.0f);
+    music_ = std::clamp(music, 0.0f, 1.0f);
+    effects_ = std::clamp(effects, 0.0f, 1.0f);
+    syncAll();
+}
+
+void Audio::syncAll() {
     for (AudioSource* s : std::vector<AudioSource*>(sources_)) s->syncVoices();
 }
 

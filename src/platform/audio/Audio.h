@@ -1,9 +1,10 @@
 #pragma once
-// Audio: the master volume, the live sound sources, the clips (synthesized from the recipes in
-// content/sounds/ when first needed) and the backend the voices go to. Headless the backend is a
-// recorder that plays nothing; a window replaces it with a device mixer.
+// Audio: the master volume, the player's volume settings, the live sound sources, the clips (synthesized from
+// the recipes in content/sounds/ when first needed) and the backend the voices go to. Headless the backend is
+// a recorder that plays nothing; a window replaces it with a device mixer.
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioBus.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/SoundRecipe.h"
 #include "platform/math/Math.h"
@@ -31,6 +32,12 @@ class Audio {
     float masterVolume() const { return masterVolume_; }
     /// Sets the master volume (clamped to 0..1); playing voices follow at once.
     void setMasterVolume(float v);
+    /// The player's volumes, each 0..1 (clamped): `master` over every sound, `music` and `effects` over
+    /// their bus. They multiply with the master volume above, which stays the sound switch's (0 muted, 1
+    /// on). Playing voices follow at once.
+    void setVolumes(float master, float music, float effects);
+    /// What a source on `bus` is multiplied by: the player's master volume times the bus's.
+    float busVolume(AudioBus bus) const { return mixMaster_ * (bus == AudioBus::Music ? music_ : effects_); }
     /// The device is silenced for the whole run (--mute).
     bool outputMuted() const { return outputMuted_; }
 
@@ -68,7 +75,10 @@ class Audio {
   private:
     void loadRecipes();
 
+    void syncAll();
+
     float masterVolume_ = 1;
+    float mixMaster_ = 1, music_ = 1, effects_ = 1;
     bool outputMuted_ = false;
     std::unique_ptr<AudioBackend> backend_;
     NullAudioBackend* recorder_ = nullptr;

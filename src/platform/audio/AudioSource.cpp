@@ -119,7 +119,7 @@ int AudioSource::voiceCount() const {
 }
 
 float AudioSource::effectiveVolume() const {
-    return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * audio().masterVolume();
+    return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f) * audio().masterVolume() * audio().busVolume(bus);
 }
 
 float AudioSource::time() const {
@@ -168,6 +168,7 @@ NR_REGISTER(AudioSource, c) {
     c.field("playOnAwake", &AudioSource::playOnAwake);
     c.field("spatialBlend", &AudioSource::spatialBlend);
     c.field("mute", &AudioSource::mute);
+    c.field("bus", &AudioSource::bus);
     c.op("Play", &AudioSource::play);
     c.op("Stop", &AudioSource::stop);
     c.op("PlayOneShot", &AudioSource::opPlayOneShot);

@@ -1,9 +1,10 @@
 #pragma once
 // A sound source on an object: plays its clip (looping or not) and one-shot clips over it. Playback runs
 // in unscaled time, so sounds go on while the game is paused; a clip ends after its length divided by
-// the pitch. What is heard is the source's volume times the master volume.
+// the pitch. What is heard is the source's volume times the master volume and its bus's volume.
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioBus.h"
 #include "platform/scene/Component.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ class AudioSource : public Component {
     bool playOnAwake = true;
     float spatialBlend = 0;  // 0: flat; 1: placed at the object
     bool mute = false;
+    /// Whose volume setting it follows: the effects' or the music's.
+    AudioBus bus = AudioBus::Effects;
 
     void awake() override;
     void onEnable() override;
@@ -40,7 +43,7 @@ class AudioSource : public Component {
     void playOneShot(std::string_view clipName, float volumeScale = 1);
     /// True while the clip or a one-shot is playing.
     bool isPlaying() const;
-    /// Volume x master volume (0 when muted): what the listener hears.
+    /// Volume x master volume x bus volume (0 when muted): what the listener hears.
     float effectiveVolume() const;
     /// Seconds into the clip (0 when it does not play).
     float time() const;

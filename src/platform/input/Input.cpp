@@ -439,13 +439,28 @@ void Input::combine() {
     pendingTaps_.clear();
 }
 
+void Input::setControlOptions(const ControlOptions& o) {
+    auto within = [](float v, float lo, float hi, float fallback) {
+        return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+    };
+    ControlOptions next;
+    next.steerSensitivity = within(o.steerSensitivity, 0.5f, 2.0f, 1.0f);
+    next.stickDeadZone = within(o.stickDeadZone, 0.0f, 0.5f, 0.2f);
+    next.touchScale = within(o.touchScale, 0.5f, 1.5f, 1.0f);
+    next.touchLeftHanded = o.touchLeftHanded;
+    if (next == controlOptions_) return;
+    controlOptions_ = next;
+    ++controlRevision_;
+}
+
 void Input::moveRamps(float dt) {
     for (Source& s : sources_) {
         if (!s.live) continue;
         for (auto& [name, r] : s.ramps) {
             auto it = s.axes.find(name);
             const float want = it != s.axes.end() ? it->second : 0.0f;
-            const float step = r.perSecond * dt;
+            const float rate = name == "Horizontal" ? controlOptions_.steerSensitivity : 1.0f;
+            const float step = r.perSecond * rate * dt;
             r.value = want > r.value ? std::min(want, r.value + step) : std::max(want, r.value - step);
         }
     }

@@ -36,6 +36,20 @@ namespace nr {
 class CanvasHitTest;
 class Engine;
 class Gone;
+
+/// How the player set up the controls (the settings screen); the sources and widgets read it.
+struct ControlOptions {
+    /// Steering response: the ramped steering keys move this many times faster, and the gamepad's
+    /// steering stick answers on a curve bent by it (1: as designed; 0.5 to 2).
+    float steerSensitivity = 1;
+    /// Gamepad stick travel that reads as 0 (0 to 0.5).
+    float stickDeadZone = 0.2f;
+    /// Size of the on-screen driving and walking controls (1: as designed; 0.5 to 1.5).
+    float touchScale = 1;
+    /// The on-screen controls mirrored left to right, for the left hand.
+    bool touchLeftHanded = false;
+    friend bool operator==(const ControlOptions&, const ControlOptions&) = default;
+};
 class SceneObject;
 class PointerHandler;
 
@@ -109,6 +123,7 @@ class Input {
     /// This source's values of the axis are what it wants, which the axis then moves to at full travel
     /// in `seconds` (and back to 0 as fast when let go), as analogue axes of desktop games ramp their
     /// keys: a tapped steering key turns the wheels a little, a held one all the way. 0 or less: at once.
+    /// "Horizontal" (steering) ramps faster or slower with the steering sensitivity.
     void setAxisRamp(SourceId id, std::string_view name, float seconds);
     void clearAxisSource(SourceId id, std::string_view name);
     void setKeySource(SourceId id, std::string_view key, bool down);
@@ -138,6 +153,12 @@ class Input {
     /// Size of the screen the pointer's pixels refer to (1920×1080 until the window says otherwise).
     Vec2 screenSize() const { return screenSize_; }
     void setScreenSize(Vec2 size) { screenSize_ = size; }
+    /// The player's control options; a change counts from the next frame (the ramps, the gamepad) or
+    /// the next layout (the on-screen controls). Values are brought into their ranges.
+    void setControlOptions(const ControlOptions& options);
+    const ControlOptions& controlOptions() const { return controlOptions_; }
+    /// Grows by one at every change of the control options, so that readers re-apply only then.
+    int controlOptionsRevision() const { return controlRevision_; }
     /// Behaviours ask for a locked (hidden, captured) cursor; the window applies it.
     void setCursorLocked(bool locked) { cursorLocked_ = locked; }
     bool cursorLocked() const { return cursorLocked_; }
@@ -243,6 +264,8 @@ class Input {
 
     Vec2 screenSize_{1920, 1080};
     bool cursorLocked_ = false;
+    ControlOptions controlOptions_;
+    int controlRevision_ = 0;
 };
 
 }  // namespace nr

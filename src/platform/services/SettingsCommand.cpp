@@ -55,8 +55,10 @@ std::string quotedList(const std::vector<std::string>& names) {
 
 std::string rangeText(const SettingsKey& k) {
     if (k.isSwitch()) return "0 or 1";
-    if (k.max == std::numeric_limits<int>::max()) return fmt::format("a whole number from {} up", k.min);
-    return fmt::format("a whole number from {} to {}", k.min, k.max);
+    std::string zero = k.orZero ? "0 or " : "";
+    if (k.max == std::numeric_limits<int>::max())
+        return fmt::format("{}a whole number from {} up", zero, k.min);
+    return fmt::format("{}a whole number from {} to {}", zero, k.min, k.max);
 }
 }  // namespace
 
@@ -140,7 +142,12 @@ int runSettingsCommand(const std::vector<std::string>& args, const std::string& 
         }
         for (const auto& [k, v] : stored) out << k << ' ' << v << " (not a key of the game)\n";
     } else if (command == "get") {
-        if (!store.readInt(args[1], value)) return kFailed;
+        bool found = false;
+        if (!store.readInt(args[1], value, &found)) return kFailed;
+        // A key never written is what the game reads for it: its default.
+        if (!found)
+            for (const SettingsKey& k : keys)
+                if (k.name == args[1]) value = k.defaultValue;
         out << value << '\n';
     } else if (command == "set") {
         if (!store.setInt(args[1], value)) return kFailed;

@@ -15,8 +15,16 @@ struct SettingsKey {
     /// The values the key may hold, both ends included (0 and 1 for a switch).
     int min = 0;
     int max = std::numeric_limits<int>::max();
+    /// 0 is allowed besides min..max (a setting whose 0 means "automatic").
+    bool orZero = false;
 
-    constexpr bool allows(int v) const { return v >= min && v <= max; }
+    constexpr bool allows(int v) const { return (v >= min && v <= max) || (orZero && v == 0); }
+    /// The nearest value the key may hold.
+    constexpr int clamp(int v) const {
+        if (allows(v)) return v;
+        if (orZero && v < min) return v <= min / 2 ? 0 : min;
+        return v < min ? min : max;
+    }
     constexpr bool isSwitch() const { return min == 0 && max == 1; }
 };
 

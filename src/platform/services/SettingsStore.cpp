@@ -413,17 +413,20 @@ SettingsStore::~SettingsStore() = default;
 SettingsStore::SettingsStore(SettingsStore&&) noexcept = default;
 SettingsStore& SettingsStore::operator=(SettingsStore&&) noexcept = default;
 
-bool SettingsStore::readInt(const std::string& key, int& value) const {
+bool SettingsStore::readInt(const std::string& key, int& value, bool* found) const {
     Impl& s = *impl_;
     value = 0;
+    if (found) *found = false;
     if (auto it = s.unsaved.find(key); it != s.unsaved.end()) {
         value = it->second;
+        if (found) *found = true;
         return true;
     }
     if (!s.get) return false;
     sqlite3_bind_text(s.get, 1, key.data(), int(key.size()), SQLITE_STATIC);
     int rc = sqlite3_step(s.get);
     if (rc == SQLITE_ROW) value = clampToInt(sqlite3_column_int64(s.get, 0));
+    if (found) *found = rc == SQLITE_ROW;
     const bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
     if (!ok) {
         if (!s.readFailing)
@@ -441,6 +444,12 @@ int SettingsStore::getInt(const std::string& key) const {
     int value = 0;
     readInt(key, value);
     return value;
+}
+
+int SettingsStore::getInt(const std::string& key, int fallback) const {
+    int value = 0;
+    bool found = false;
+    return readInt(key, value, &found) && found ? value : fallback;
 }
 
 bool SettingsStore::setInt(const std::string& key, int value) {

@@ -30,8 +30,11 @@ class SettingsStore {
 
     /// The value under key; 0 when the key is missing or the read fails.
     int getInt(const std::string& key) const;
-    /// The value under key into value (0 when missing); false when the read failed.
-    bool readInt(const std::string& key, int& value) const;
+    /// The value under key into value (0 when missing); false when the read failed. `found`, when
+    /// given, tells whether the key holds a value.
+    bool readInt(const std::string& key, int& value, bool* found = nullptr) const;
+    /// The value under key; `fallback` when the key is missing or the read fails.
+    int getInt(const std::string& key, int fallback) const;
     /// Stores value under key and commits it to disk before returning. False (and logged once per run
     /// of failures) when the file did not take it; the value is then still read back for this run.
     bool setInt(const std::string& key, int value);

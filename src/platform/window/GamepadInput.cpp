@@ -19,10 +19,16 @@ const std::vector<GamepadInput::ButtonBinding>& GamepadInput::buttonBindings() {
     return table;
 }
 
-float GamepadInput::shaped(float raw) {
+float GamepadInput::shaped(float raw, float deadZone) {
     float m = std::fabs(raw);
-    if (!(m > kDeadZone)) return 0;
-    return std::copysign(std::min(1.0f, (m - kDeadZone) / (1 - kDeadZone)), raw);
+    deadZone = std::clamp(deadZone, 0.0f, 0.9f);
+    if (!(m > deadZone)) return 0;
+    return std::copysign(std::min(1.0f, (m - deadZone) / (1 - deadZone)), raw);
+}
+
+float GamepadInput::steered(float v, float sensitivity) {
+    if (!(sensitivity > 0) || sensitivity == 1) return v;
+    return std::copysign(std::pow(std::min(1.0f, std::fabs(v)), 1 / sensitivity), v);
 }
 
 GamepadInput::GamepadInput(Input& input, UiNavigator* navigator)
@@ -186,6 +192,8 @@ void GamepadInput::feed(float dt) {
         float& cur = axes[name];
         if (std::fabs(v) > std::fabs(cur)) cur = v;
     };
+    const ControlOptions& options = input_.controlOptions();
+    const float dead = options.stickDeadZone;
     for (const Pad& p : pads_) {
         auto a = [&](PadAxis x) { return p.axes[size_t(x)]; };
         // What the navigator took feeds nothing until let go, so a press that closes a panel does not
@@ -194,13 +202,13 @@ void GamepadInput::feed(float dt) {
         float dx = float(b(PadButton::DpadRight)) - float(b(PadButton::DpadLeft));
         float dy = float(b(PadButton::DpadUp)) - float(b(PadButton::DpadDown));
         if (!live) {
-            offer("Horizontal", shaped(a(PadAxis::LeftX)));
+            offer("Horizontal", steered(shaped(a(PadAxis::LeftX), dead), options.steerSensitivity));
             offer("Horizontal", dx);
-            offer("Vertical", -shaped(a(PadAxis::LeftY)));  // pushed away reads as up
+            offer("Vertical", -shaped(a(PadAxis::LeftY), dead));  // pushed away reads as up
             offer("Vertical", dy);
         }
-        offer("Mouse X", shaped(a(PadAxis::RightX)) * kLookPerSecond * dt);
-        offer("Mouse Y", -shaped(a(PadAxis::RightY)) * kLookPerSecond * dt);
+        offer("Mouse X", shaped(a(PadAxis::RightX), dead) * kLookPerSecond * dt);
+        offer("Mouse Y", -shaped(a(PadAxis::RightY), dead) * kLookPerSecond * dt);
         float gas = shaped(a(PadAxis::RightTrigger)), brake = shaped(a(PadAxis::LeftTrigger));
         offer("Forward", gas);
         offer("Gas", gas);

@@ -42,7 +42,8 @@ enum class PadButton {
 
 class GamepadInput {
   public:
-    /// Stick travel that reads as 0; the rest is stretched back to 0..1.
+    /// Trigger travel that reads as 0; the rest is stretched back to 0..1. The sticks' dead zone is the
+    /// player's (Input's control options, 0.2 unless set).
     static constexpr float kDeadZone = 0.2f;
     /// "Mouse X"/"Mouse Y" per second at full right stick (a mouse gives 0.1 per pixel).
     static constexpr float kLookPerSecond = 40;
@@ -59,7 +60,10 @@ class GamepadInput {
     };
     static const std::vector<ButtonBinding>& buttonBindings();
     /// A stick or trigger value after the dead zone: 0 inside it, then rising linearly to ±1.
-    static float shaped(float raw);
+    static float shaped(float raw, float deadZone = kDeadZone);
+    /// The steering stick's answer to a shaped value at a steering sensitivity: |v|^(1/sensitivity), so
+    /// that full travel is full lock at any sensitivity and a higher one turns more for a small push.
+    static float steered(float shapedValue, float sensitivity);
 
     /// Feeds `input` through a source of its own, removed again with this object; `navigator`, when
     /// given, is refreshed by the caller before each feed and outlives this object.

@@ -123,6 +123,13 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
     // (opening it can take longer than the whole start-up should).
     if (!o.mute) engine.audio().setBackend(std::make_unique<MixerBackend>(mixer, 1));
     engine.application().setKeepScreenAwakeHook([](bool on) { Window::setKeepAwake(on); });
+    // Full screen and the 3D view's share as the player set them (the game applied the stored values
+    // when the engine started); --fullscreen goes full screen for this run whatever is stored.
+    if (o.fullscreen) {
+        DisplayOptions d = engine.application().display();
+        d.fullscreen = true;
+        engine.application().setDisplay(d);
+    }
     engine.advert().setOpener(openUrlOnDesktop);  // RATE and MORE open the store pages
     WindowInput input(engine, *window);
     // Dear ImGui draws the immediate-mode GUI over the renderer's frame; the GUI owns the backend.
@@ -133,12 +140,16 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
         });
     ImGuiGuiBackend* gui = imgui.get();
     renderer.setGuiDrawnElsewhere(gui->initGl());
-    // The 3D views shrink and grow between half and full size to keep 60 frames a second on a slow
-    // (software) renderer; the overlay and the GUI stay sharp.
-    renderer.setResolutionScale(0);
+    // Automatic, the 3D views shrink and grow between half and full size to keep 60 frames a second on a
+    // slow (software) renderer; the overlay and the GUI stay sharp.
+    engine.application().setDisplayHook([&renderer, &window](const DisplayOptions& d) {
+        renderer.setResolutionScale(d.resolutionShare);
+        if (window->fullscreen() != d.fullscreen) window->setFullscreen(d.fullscreen);
+    });
     engine.gui().setBackend(std::move(imgui));
     // Before the context goes: the GL objects first, then the backend, which reads the input.
     auto closeGui = [&] {
+        engine.application().setDisplayHook(nullptr);  // the renderer goes next
         if (!gui) return;
         gui->shutdownGl();
         engine.gui().setBackend(nullptr);
@@ -210,8 +221,12 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
                     if (!focused) input.releaseAll();
                 }
             }
-            if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11)
-                window->setFullscreen(!window->fullscreen());
+            if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) {
+                // For this run: the settings screen shows it, and stores it when changed there.
+                DisplayOptions d = engine.application().display();
+                d.fullscreen = !window->fullscreen();
+                engine.application().setDisplay(d);
+            }
             if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F12)
                 pendingShot = screenshotPath(o.dataDir);
             input.handle(e);
