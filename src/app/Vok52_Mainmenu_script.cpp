@@ -17,8 +17,11 @@ namespace nr {
 void Vok52_Mainmenu_script::start() {
     Engine& e = Engine::current();
     e.application().setKeepScreenAwake(true);
-    // Only the volume follows the stored switch; which button shows is the scene's set-up.
-    e.audio().setMasterVolume(keys::read(keys::sound) != 0 ? 0.0f : 1.0f);
+    bool muted = keys::read(keys::sound) != 0;
+    e.audio().setMasterVolume(muted ? 0.0f : 1.0f);
+    // The switch shows the state the game starts in, whatever the scene was saved showing.
+    showButton(soundOn, !muted, "soundOn");
+    showButton(soundOff, muted, "soundOff");
     count = 0;
     startCoroutine("ChangeBg");
 }

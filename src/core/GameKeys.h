@@ -19,6 +19,9 @@ inline constexpr int kAny = std::numeric_limits<int>::max();
 // Progression.
 inline constexpr Key levels{"levels", 0,
                             "highest unlocked story level, 0-based; grows by 1 per win, at most 9", 0, 9};
+inline constexpr Key levelsWon{
+    "levelsWon", 0, "story levels won at least once, one bit a level (1 = level 0, 2 = level 1, ...)", 0,
+    1023};
 inline constexpr Key Clevels{
     "Clevels", 0,
     "story level being played, 0-based; index into the per-level lists (10: the tower, "
@@ -87,7 +90,7 @@ inline constexpr std::array kAll{levels,        Clevels,     Clevels2,   Clevels
                                  Car2,          Bike1,       Bike2,      Diamonds,         Gems,
                                  WheelGift,     sound,       effectno,   masterVolume,     musicVolume,
                                  effectsVolume, renderShare, fullscreen, steerSensitivity, deadZone,
-                                 touchSize,     touchLeft};
+                                 touchSize,     touchLeft,   levelsWon};
 
 // Every default is a value the key may hold. The keys of progress and presentation default to 0, what the
 // store reads for a key never written, so that a store written by any earlier build reads as it did.
@@ -113,6 +116,12 @@ int coinBalance();
 /// Adds to (or, negative, takes from) the balance and stores it at once; the result stays within
 /// 0..INT_MAX whatever was stored. Returns the new balance.
 int addCoins(int amount);
+
+/// Story level `level` (0 to 9) counts as won: it is in `wonBits`, or a later level is unlocked (a win
+/// is how a level unlocks the next, so a store from before the won levels were kept still shows them).
+constexpr bool levelWon(int level, int unlocked, int wonBits) {
+    return level < unlocked || (level >= 0 && level < 10 && (wonBits >> level & 1) != 0);
+}
 
 /// Highest unlocked level after winning `wonLevel` while `unlocked` is stored: one more when the won
 /// level is the highest unlocked one and that is at most 8.

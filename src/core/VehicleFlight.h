@@ -13,6 +13,8 @@ class VehicleFlight {
     virtual bool flying() const = 0;
     /// Back to the ground with both control panels hidden (`DisableAllFlyControls`).
     virtual void returnToGround() = 0;
+    /// The mission is over: the flying vehicle hovers where it is and answers no stick or MOVE any more.
+    virtual void cutControls() = 0;
 
     /// The controller the mission talks to (`FlyingCarController.instance`), or null.
     static VehicleFlight* published() { return published_; }

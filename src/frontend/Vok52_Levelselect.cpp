@@ -24,7 +24,12 @@ void Vok52_Levelselect::onEnable() {
     // One pass ending where "lock all, then unlock 0..n" ends: nothing of an earlier visit carries over,
     // and a gap in the scene's lists is reported once per refresh, not once per pass.
     int n = keys::read(keys::levels);
-    for (int i = 0; i < kLevelCount; ++i) setPlayable(i, i <= n);
+    int won = keys::read(keys::levelsWon);
+    for (int i = 0; i < kLevelCount; ++i) {
+        setPlayable(i, i <= n);
+        // A screen without marks is a screen without marks, not a fault.
+        if (!completed.empty()) setActiveAt(completed, i, keys::levelWon(i, n, won), *this, "completed");
+    }
 }
 
 void Vok52_Levelselect::setPlayable(int i, bool playable) {
@@ -95,6 +100,7 @@ NR_REGISTER(Vok52_Levelselect, c) {
     c.field("loading", &Vok52_Levelselect::loading);
     c.field("load", &Vok52_Levelselect::load);
     c.field("levelsText", &Vok52_Levelselect::levelsText);
+    c.field("completed", &Vok52_Levelselect::completed);
     c.op("Selected_level", &Vok52_Levelselect::Selected_level);
     c.op("go", &Vok52_Levelselect::go);
     c.op("freemode", &Vok52_Levelselect::freemode);

@@ -1,7 +1,8 @@
 #pragma once
-// The level screen: ten story levels, playable up to the highest unlocked one and locked above it,
-// recomputed from "levels" each time the screen is switched on. A pick stores "Clevels" and reports it;
-// the scene's buttons then start the mission, free play, the main menu or the exit question.
+// The level screen: ten story levels, playable up to the highest unlocked one and locked above it, the
+// ones already won marked, recomputed from the store each time the screen is switched on. A pick stores
+// "Clevels" and reports it; the scene's buttons then start the mission, free play, the main menu or the exit
+// question.
 
 #include "platform/scene/Component.h"
 
@@ -26,6 +27,8 @@ class Vok52_Levelselect : public Behaviour {
     /// Filled only by goPlus.
     Slider* load = nullptr;
     std::vector<Text*> levelsText;
+    /// The mark shown on each level already won, same indices.
+    std::vector<SceneObject*> completed;
 
     /// The screen always has this many levels, whatever the lists hold.
     static constexpr int kLevelCount = 10;

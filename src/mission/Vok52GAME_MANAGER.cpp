@@ -3,6 +3,7 @@
 #include "core/GameKeys.h"
 #include "core/SceneRefs.h"
 #include "core/ServiceHooks.h"
+#include "core/VehicleFlight.h"
 #include "mission/TIMER.h"
 #include "mission/Vok52MyGameManager.h"
 #include "platform/Engine.h"
@@ -50,6 +51,8 @@ constexpr ButtonRule kButtons[] = {
     {"PAUSE", "GamePlay_Pause", {Step::ClockOff, Step::Log, Step::Pause, Step::ShowPause}},
     {"RESUME", {}, {Step::ClockOn, Step::Play, Step::HidePause}},
     {"HOME", "GamePlay_Home", {Step::Log}},
+    // The pause panel's restart: the loading screen bound to the same button plays the level again.
+    {"RESTART", "GamePlay_Restart", {Step::ClockOn, Step::Log, Step::Play, Step::HidePause}},
     {"RESTARTFAIL", "GamePlayFail_Restart", {Step::Play, Step::Log, Step::HideFail}},
     {"RESTARTWIN", "GamePlaySuccess_Restart", {Step::ClockOn, Step::Log, Step::Play}},
     {"NEXT", "GamePlay_Next", {Step::ClockOn, Step::Log, Step::Play}},
@@ -90,6 +93,7 @@ void Vok52GAME_MANAGER::TimeUp() {
 }
 
 void Vok52GAME_MANAGER::stopDriving() {
+    if (VehicleFlight* flight = VehicleFlight::published()) flight->cutControls();
     Vok52MyGameManager* m = Vok52MyGameManager::ins;
     SceneObject* vehicle = m && !m->dVC.empty() ? m->dVC[0] : nullptr;
     if (!alive(vehicle)) return;
@@ -113,6 +117,11 @@ void Vok52GAME_MANAGER::GameComplete() {
     int won = keys::read(keys::Clevels);
     int unlocked = keys::read(keys::levels);
     if (int next = keys::unlockedAfterWin(won, unlocked); next != unlocked) keys::write(keys::levels, next);
+    // Kept for the level screen's marks: the last level unlocks nothing, so only this says it was won.
+    if (won >= 0 && won < 10) {
+        int bits = keys::read(keys::levelsWon);
+        if (!(bits >> won & 1)) keys::write(keys::levelsWon, bits | 1 << won);
+    }
     isGameOver = false;
     stopDriving();
     hideOnFootHud();

@@ -52,7 +52,8 @@ class Vok52GAME_MANAGER : public Behaviour {
 
   private:
     void hideOnFootHud();
-    /// A result panel opens: the vehicle no longer answers the steering and the pedals under it.
+    /// A result panel opens: the vehicle, on the road or in the air, no longer answers the controls
+    /// under it.
     void stopDriving();
 
     bool timedOut_ = false;

@@ -36,6 +36,7 @@ class FlyingCarController : public FlyingControls, public VehicleFlight {
 
     bool flying() const override { return isFly; }
     void returnToGround() override { DisableAllFlyControls(); }
+    void cutControls() override { FlyingControls::cutControls(); }
 };
 
 }  // namespace nr

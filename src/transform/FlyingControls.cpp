@@ -65,6 +65,18 @@ void FlyingControls::DisableAllFlyControls() {
     setAll(FlyControls, false, *this, "FlyControls");
 }
 
+void FlyingControls::cutControls() {
+    cut_ = true;
+    ismoving = false;
+    if (!alive(MianFlyingAmbulance)) return;
+    if (FlightSystem* kit = MianFlyingAmbulance->getComponent<FlightSystem>()) {
+        kit->useInput = false;
+        kit->speed = 0;
+        kit->axisControl({});
+        kit->turnControl(0);
+    }
+}
+
 void FlyingControls::update() {
     // The feed follows the flying vehicle's activity, not isFly.
     if (!alive(MianFlyingAmbulance) || !MianFlyingAmbulance->activeInHierarchy()) return;
@@ -76,7 +88,7 @@ void FlyingControls::update() {
         speedReported_ = true;
         return;
     }
-    kit->speed = ismoving ? flyingspeed : 0;
+    kit->speed = ismoving && !cut_ ? flyingspeed : 0;
 }
 
 void FlyingControls::clearRadarPlayer() {

@@ -55,6 +55,9 @@ class FlyingControls : public Behaviour {
     /// The move button: true while pressed, false on release.
     void move_forward(bool move) { ismoving = move; }
 
+    /// The flying vehicle hovers from now on: no forward speed and no stick, whatever is held.
+    void cutControls();
+
     bool moving() const { return ismoving; }
     const FlyingTwin& twin() const { return twin_; }
 
@@ -67,6 +70,7 @@ class FlyingControls : public Behaviour {
 
     FlyingTwin twin_;
     bool ismoving = false;
+    bool cut_ = false;
     bool speedReported_ = false;  // a missing flight kit is named once, not every frame
 };
 

@@ -49,13 +49,14 @@ struct VolumeCase {
 
 class StoredSound : public MenuTest, public ::testing::WithParamInterface<VolumeCase> {};
 
-TEST_P(StoredSound, FirstFrameRestoresOnlyTheVolume) {
+TEST_P(StoredSound, FirstFrameRestoresTheVolumeAndShowsTheMatchingSwitch) {
     if (GetParam().stored) settings().setInt("sound", *GetParam().stored);
     engine->audio().setMasterVolume(0.5f);
-    buildMenu();
+    buildMenu();  // saved showing "sound on"
     EXPECT_FLOAT_EQ(volume(), GetParam().volume);
-    EXPECT_TRUE(menu->soundOn->object()->activeSelf());  // the buttons stay as the scene set them
-    EXPECT_FALSE(menu->soundOff->object()->activeSelf());
+    bool muted = GetParam().volume == 0;
+    EXPECT_EQ(menu->soundOn->object()->activeSelf(), !muted);
+    EXPECT_EQ(menu->soundOff->object()->activeSelf(), muted);
     EXPECT_TRUE(engine->application().keepScreenAwake());
 }
 

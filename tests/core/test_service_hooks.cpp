@@ -69,7 +69,7 @@ TEST_F(Hooks, StorePagesLogAroundTheOpening) {
 TEST(GameKeysTable, EveryKeyIsDeclaredOnce) {
     std::set<std::string_view> names;
     for (const keys::Key& k : keys::kAll) EXPECT_TRUE(names.insert(k.name).second) << k.name;
-    EXPECT_EQ(names.size(), 32u);
+    EXPECT_EQ(names.size(), 33u);
 }
 
 }  // namespace nr::test

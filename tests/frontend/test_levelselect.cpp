@@ -108,6 +108,43 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelUnlock,
                              return s ? "Stored" + caseNumber(*s) : std::string("NeverWritten");
                          });
 
+struct WonCase {
+    const char* name;
+    int levels;              // "levels"
+    int wonBits;             // "levelsWon"
+    std::vector<int> marks;  // levels shown won
+};
+
+class LevelWonMarks : public LevelScreen, public ::testing::WithParamInterface<WonCase> {};
+
+TEST_P(LevelWonMarks, EveryLevelWonCarriesItsMark) {
+    settings().setInt("levels", GetParam().levels);
+    settings().setInt("levelsWon", GetParam().wonBits);
+    build();
+    for (int i = 0; i < 10; ++i) {
+        SceneObject* mark = scene().createDetached("Won " + std::to_string(i), root);
+        mark->setActive(i % 2 == 0);  // whatever the scene was saved showing
+        screen->completed.push_back(mark);
+    }
+    root->setActive(false);
+    root->setActive(true);
+    std::vector<int> shown;
+    for (int i = 0; i < 10; ++i)
+        if (screen->completed[size_t(i)]->activeSelf()) shown.push_back(i);
+    EXPECT_EQ(shown, GetParam().marks);
+}
+
+// Below the highest unlocked level every level was won (that is how the next one unlocked, also in a
+// store from before the wins were kept); the last level unlocks nothing, so only its bit tells.
+INSTANTIATE_TEST_SUITE_P(Table, LevelWonMarks,
+                         ::testing::Values(WonCase{"FreshInstall", 0, 0, {}},
+                                           WonCase{"ThreeWon", 3, 0, {0, 1, 2}},
+                                           WonCase{"ThreeWonAndKept", 3, 7, {0, 1, 2}},
+                                           WonCase{"LastUnlockedNotWon", 9, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+                                           WonCase{"AllWon", 9, 512, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+                                           WonCase{"ReplayedBelow", 1, 1, {0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(LevelScreen, SwitchingTheScreenOnAgainRecomputesFromFullyLocked) {
     settings().setInt("levels", 3);
     build();

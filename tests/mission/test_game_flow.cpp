@@ -26,6 +26,8 @@ TEST_P(UnlockRule, WinStoresTheNextLevelOnlyForTheHighestUnlockedOneUpToEight) {
     Vok52GAME_MANAGER::isGameOver = true;
     flow->GameComplete();
     EXPECT_EQ(settings().getInt("levels"), c.stored);
+    // Kept for the level screen's marks, story levels only (10 is reached by hand).
+    EXPECT_EQ(settings().getInt("levelsWon"), c.clevels < 10 ? 1 << c.clevels : 0);
     EXPECT_TRUE(flow->GameWin->activeSelf());
     EXPECT_FALSE(onFootHud->activeSelf());
     EXPECT_FALSE(TIMER::ispause);
@@ -153,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ButtonCase{"PAUSE", "GamePlay_Pause", false, 0, {"PausePanel"}, {}},
                       ButtonCase{"RESUME", nullptr, true, 1, {}, {"PausePanel"}},
                       ButtonCase{"HOME", "GamePlay_Home", {}, 0.5f, {}, {}},
+                      ButtonCase{"RESTART", "GamePlay_Restart", true, 1, {}, {"PausePanel"}},
                       ButtonCase{"RESTARTFAIL", "GamePlayFail_Restart", {}, 1, {}, {"FailPanel"}},
                       ButtonCase{"RESTARTWIN", "GamePlaySuccess_Restart", true, 1, {}, {}},
                       ButtonCase{"NEXT", "GamePlay_Next", true, 1, {}, {}},

@@ -165,18 +165,18 @@ TEST_F(NavigatorTest, APanelTakesTheFocusAndGivesItBackWhenItCloses) {
     ASSERT_EQ(focus(), "Exit");
     SceneObject* quit = panel({"Yes", "No"});
     refresh();
-    EXPECT_EQ(focus(), "Yes");            // the first button of what just opened
+    EXPECT_EQ(focus(), "No");             // a question opens on its safe answer, wherever it is drawn
     EXPECT_EQ(nav.buttons().size(), 2u);  // the menu behind the backdrop is out of reach
     EXPECT_FALSE(nav.move(Dir::Up));
-    nav.move(Dir::Right);
-    EXPECT_EQ(focus(), "No");
+    nav.move(Dir::Left);
+    EXPECT_EQ(focus(), "Yes");
 
     quit->setActive(false);
     refresh();
     EXPECT_EQ(focus(), "Exit");
     quit->setActive(true);
     refresh();
-    EXPECT_EQ(focus(), "No");  // reopened where it was left
+    EXPECT_EQ(focus(), "No");  // and again on reopening, wherever it was left
 
     // A panel destroyed is let go of without following what is gone.
     Component::destroy(quit);
@@ -249,6 +249,14 @@ TEST_F(NavigatorTest, BackTapsAClosingButtonAndMenuTapsPauseWhileDriving) {
     EXPECT_FALSE(nav.back());
     EXPECT_TRUE(nav.menu());
     EXPECT_EQ(clicks["Pause"], 1);
+
+    // A fade over the HUD but its pause button: nothing drives, nothing to back out of, and Escape
+    // still pauses.
+    place(canvas, "Fade", {-100, 0}, {1720, 1080})->addComponent<Image>();
+    refresh();
+    ASSERT_TRUE(nav.live());
+    EXPECT_TRUE(nav.menu());
+    EXPECT_EQ(clicks["Pause"], 2);
 }
 
 // --- the pad and the keyboard -------------------------------------------------------------------------

@@ -162,6 +162,23 @@ TEST_F(FlightTest, MoveButtonFeedsTheFlightKitOnlyWhileTheFlyingVehicleIsActive)
     EXPECT_EQ(r.kit->speed, 0);
 }
 
+TEST_F(FlightTest, AResultPanelCutsTheFlightControlsAsItCutsTheDriversOnes) {
+    FlightRig r = rig("FlyingCarController");
+    r.kit->useInput = true;
+    r.controls->FlyControlsHandler();
+    r.controls->move_forward(true);
+    frames(1);
+    ASSERT_EQ(r.kit->speed, 30);
+    Vok52GAME_MANAGER::isGameFail = true;  // the win and the time-out stop the vehicle the same way
+    frames(2);
+    EXPECT_TRUE(flow->GameFail->activeSelf());
+    EXPECT_EQ(r.kit->speed, 0);  // hovers where it is, MOVE still held
+    EXPECT_FALSE(r.kit->useInput);
+    r.controls->move_forward(true);
+    frames(1);
+    EXPECT_EQ(r.kit->speed, 0);
+}
+
 TEST_F(FlightTest, LeavingTheVehicleReturnsToTheGroundWithBothPanelsHidden) {
     FlightRig r = rig("FlyingCarController");
     r.controls->FlyControlsHandler();

@@ -2,7 +2,9 @@
 // `nightrescue scenario FILE...`: plays scenario files against the real game and checks what happens.
 // The file format is described in the project's scenario documentation; ScenarioRunner runs one file.
 // Besides the documented commands, `attach CLASS` puts a behaviour of that class on a new object that
-// survives scene loads (`attach Autopilot`: the autopilot plays on).
+// survives scene loads (`attach Autopilot`: the autopilot plays on), and `window-size W H` sizes the
+// window as a player dragging its edge would (with --window; headless, a note), so that one run can
+// photograph a screen at several sizes.
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +25,8 @@ struct ScenarioWindow {
     std::function<void(Engine&)> detach;
     /// Saves the next drawn frame to `file` as PNG; false with `error` set when it cannot.
     std::function<bool(Engine&, const std::string& file, std::string& error)> screenshot;
+    /// Sizes the window to `width`×`height` screen points; false with `error` set when it cannot.
+    std::function<bool(Engine&, int width, int height, std::string& error)> resize;
 };
 
 struct ScenarioOptions {

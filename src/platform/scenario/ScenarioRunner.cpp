@@ -17,9 +17,11 @@
 #include "platform/services/SettingsStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/UiNavigator.h"
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +34,15 @@ namespace nr {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Keys are named without regard to case, as the game's input matches them.
+bool isEscape(std::string_view key) {
+    constexpr std::string_view kEscape = "escape";
+    if (key.size() != kEscape.size()) return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(key[i])) != kEscape[i]) return false;
+    return true;
+}
 
 // A wait that game time cannot finish (a crawling time scale) gives up after this much unscaled time.
 constexpr double kMaxWaitSeconds = 3600;
@@ -481,6 +492,17 @@ void ScenarioRunner::screenshot(const std::string& file) {
     out_ << "note " << where() << ": screenshot " << file << " skipped (headless, no file written)\n";
 }
 
+void ScenarioRunner::resizeWindow(int width, int height) {
+    if (options_.window && options_.windowHooks.resize) {
+        std::string why;
+        if (!options_.windowHooks.resize(*engine_, width, height, why))
+            throw ScenarioError("window-size " + std::to_string(width) + " " + std::to_string(height) + ": " +
+                                why);
+        return;
+    }
+    out_ << "note " << where() << ": window-size " << width << " " << height << " skipped (headless)\n";
+}
+
 bool ScenarioRunner::execute(const Args& t) {
     const std::string& cmd = t[0].text;
     if (t[0].quoted) throw ScenarioError("a command is not quoted: " + inQuotes(cmd));
@@ -544,6 +566,13 @@ bool ScenarioRunner::execute(const Args& t) {
         e.input().release(t[1].text);
     } else if (cmd == "key") {
         needArgs(t, 1, 1, "key NAME");
+        // As the keyboard does in the window: Escape first closes a panel or presses the pause button
+        // through the on-screen buttons, and only reaches the game when neither is there.
+        if (isEscape(t[1].text)) {
+            UiNavigator nav;
+            nav.refresh(e);
+            if (nav.menu()) return true;
+        }
         e.input().tapKey(t[1].text);
     } else if (cmd == "drag") {
         needArgs(t, 2, 2, "drag PATH DX");
@@ -562,6 +591,13 @@ bool ScenarioRunner::execute(const Args& t) {
     } else if (cmd == "screenshot") {
         needArgs(t, 1, 1, "screenshot FILE");
         screenshot(t[1].text);
+    } else if (cmd == "window-size") {
+        needArgs(t, 2, 2, "window-size W H");
+        int w = parseIntArg(t[1], "window-size"), h = parseIntArg(t[2], "window-size");
+        if (w < 320 || h < 240 || w > 7680 || h > 4320)
+            throw ScenarioError("window-size: wants 320×240 to 7680×4320, not " + std::to_string(w) + "×" +
+                                std::to_string(h));
+        resizeWindow(w, h);
     } else {
         if (ScenarioChecks::isCheck(cmd))
             throw ScenarioError("unknown command " + inQuotes(cmd) + " (a check is written: expect " + cmd +

@@ -54,6 +54,7 @@ class ScenarioRunner {
     void attach(const std::string& className);
     void loadScene(const std::string& name, int index);
     void screenshot(const std::string& file);
+    void resizeWindow(int width, int height);
 
     void fail(const CheckOutcome& o, const std::string& prefix = {});
     void error(const std::string& message);

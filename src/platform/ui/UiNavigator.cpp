@@ -197,10 +197,14 @@ void UiNavigator::refresh(Engine& engine) {
         focus_ = nullptr;
     }
     if (live_ && !focus_ && !buttons_.empty()) {
-        // Back to where the player was before a panel covered it; else into what just appeared.
+        // A question that appeared (quit? leave?) opens on its safe answer every time, so that Enter
+        // pressed once more by habit does not quit.
+        for (Button* b : buttons_)
+            if (!focus_ && !contains(previous_, b) && namedLike(*b, {"no", "cancel"})) focus_ = b;
+        // Back to where the player was before a panel covered it; else into what just appeared, what
+        // leads on (a level, PLAY) before what leads away (back, quit, menu).
         for (auto it = history_.rbegin(); it != history_.rend() && !focus_; ++it)
             if (offered(*it)) focus_ = *it;
-        // Of what appeared, what leads on (a level, PLAY) before what leads away (back, quit, menu).
         auto leadsAway = [](const Button* b) {
             return namedLike(*b, {"back", "close", "quit", "exit", "menu", "home", "no", "cancel"});
         };
@@ -311,7 +315,9 @@ bool UiNavigator::back() {
 
 bool UiNavigator::menu() {
     refreshIfStale();
-    if (live_) return back();
+    if (live_ && back()) return true;
+    // In play, and wherever a pause button still shows with nothing to back out of (a fade that leaves
+    // it uncovered), Escape pauses.
     for (Button* b : buttons_)
         if (namedLike(*b, {"pause"})) {
             tap(b);

@@ -66,7 +66,8 @@ class UiNavigator {
     /// Back (pad B): taps a button named back, close, skip, resume, no or cancel, if one is on offer
     /// while live. False when there is none: the caller falls back to the Escape key.
     bool back();
-    /// Start, Escape: backs while live, and while driving taps a button named pause, if on offer.
+    /// Start, Escape: backs while live; else (driving, or nothing to back out of) taps a button named
+    /// pause, if on offer.
     bool menu();
 
     /// The name of `b`'s object is made of one of these words ("Close", "BackBtn", "btn_no").

@@ -48,6 +48,9 @@ ScenarioWindow ScenarioView::hooks() {
     w.screenshot = [view](Engine& e, const std::string& file, std::string& error) {
         return view->screenshot(e, file, error);
     };
+    w.resize = [view](Engine& e, int width, int height, std::string& error) {
+        return view->resize(e, width, height, error);
+    };
     return w;
 }
 
@@ -138,6 +141,19 @@ void ScenarioView::detach(Engine& engine) {
     }
     if (renderer_) renderer_->shutdown();
     renderer_.reset();
+}
+
+bool ScenarioView::resize(Engine& engine, int width, int height, std::string& error) {
+    if (!window_) {
+        error = "no window to size";
+        return false;
+    }
+    SDL_SetWindowSize(window_->sdl(), width, height);
+    int w = 0, h = 0;
+    window_->drawableSize(w, h);
+    if (ImGuiGuiBackend* gui = imguiOf(engine)) gui->setDrawableSize(w, h);
+    logInfo("window: {}x{} ({}x{} pixels)", width, height, w, h);
+    return true;
 }
 
 bool ScenarioView::screenshot(Engine&, const std::string& file, std::string& error) {

@@ -33,6 +33,8 @@ class ScenarioView {
     void detach(Engine& engine);
     /// The next drawn frame goes to `file` as PNG; false when there is no window or no way to write it.
     bool screenshot(Engine& engine, const std::string& file, std::string& error);
+    /// Sizes the window (screen points), as a player dragging its edge would.
+    bool resize(Engine& engine, int width, int height, std::string& error);
 
   private:
     void draw(Engine& engine);
