@@ -653,10 +653,12 @@ TEST_F(EngineTest, TheLowestObjectiveStepShowingLeadsTheWayOnTheMapAndInTheWorld
 }
 
 // A driver is shown the way by road, but never a way heading off from the goal's bearing on the mini-map:
-// not when the shortest way by road starts behind them, nor when they have left the road nose first.
+// not when the way by road sets off the other way (to a bridge), nor when they have left the road nose first.
 TEST_F(EngineTest, TheWayByRoadNeverPointsAwayFromTheGoalTheMapShows) {
     SceneObject* roads = scene().createObject("Roads");
-    auto* grid = roads->addComponent<RoadGridGenerator>();  // avenue 4 and street 4 cross at the origin
+    auto* grid = roads->addComponent<RoadGridGenerator>();  // an avenue and a street cross at the origin
+    grid->openRows = {4};                                   // the river, from that street 70 m north
+    grid->bridges = {1, 4, 7};                              // at x -210, 0 and 210
     SceneObject* car = scene().createObject("CAR");
     car->addComponent<BoxCollider>()->size = Vec3{2, 1, 4};
     car->addComponent<Rigidbody>()->isKinematic = true;
@@ -680,12 +682,13 @@ TEST_F(EngineTest, TheWayByRoadNeverPointsAwayFromTheGoalTheMapShows) {
     };
     const Case cases[] = {
         {"on the road, going away from it", {2.25f, 0, 100}, 0, {0, 0, -200}},
+        {"over the river, by the bridge behind the goal's bearing", {-150, 0, -2.25f}, 270, {-60, 0, 110}},
         {"on the corner's sidewalk, nose to the building, the goal behind-left",
-         {9, 0, 9},
+         {9, 0, -61},
          45,
-         {-150, 0, -100}},
-        {"on the sidewalk beside the road, facing the goal's way", {9, 0, 30}, 180, {2.25f, 0, -200}},
-        {"in the lane, the goal at the next junction's left", {2.25f, 0, 30}, 0, {-40, 0, 72.25f}},
+         {-150, 0, -170}},
+        {"on the sidewalk beside the road, facing the goal's way", {9, 0, -40}, 180, {2.25f, 0, -270}},
+        {"in the lane, the goal at the next junction's left", {2.25f, 0, -40}, 0, {-40, 0, 2.25f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
