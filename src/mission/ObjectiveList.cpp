@@ -43,8 +43,12 @@ void ObjectiveList::start() {
         if (rect && hidden > 0) rect->anchoredPosition.y += rowHeight * float(hidden);
         int need = i < needsStep.size() ? needsStep[i] : -1;
         if (need >= 0 && std::find(steps.begin(), steps.end(), need) == steps.end()) {
-            t->object()->setActive(false);
-            ++hidden;
+            if (i < otherwise.size() && !otherwise[i].empty()) {
+                captions_[i] = otherwise[i];
+            } else {
+                t->object()->setActive(false);
+                ++hidden;
+            }
         }
     }
     if (UIRect* card = object()->getComponent<UIRect>()) card->sizeDelta.y -= rowHeight * float(hidden);
@@ -86,6 +90,7 @@ NR_REGISTER(ObjectiveList, c) {
     c.field("rows", &ObjectiveList::rows);
     c.field("lastStep", &ObjectiveList::lastStep);
     c.field("needsStep", &ObjectiveList::needsStep);
+    c.field("otherwise", &ObjectiveList::otherwise);
     c.field("rowHeight", &ObjectiveList::rowHeight);
     c.field("todoColor", &ObjectiveList::todoColor);
     c.field("doneColor", &ObjectiveList::doneColor);

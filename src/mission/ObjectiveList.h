@@ -19,9 +19,12 @@ class ObjectiveList : public Behaviour {
     std::vector<Text*> rows;
     /// For each row, the last objective step it covers: done once the way shows a later step.
     std::vector<int> lastStep;
-    /// For each row, a step the level must have for the row to show (-1: always shown); the rows below
-    /// a hidden one move up and the card shrinks by `rowHeight`.
+    /// For each row, a step the level must have for the row to show as written (-1: always shown).
+    /// Without it the row shows its `otherwise` text when it has one, else it hides: the rows below a
+    /// hidden one move up and the card shrinks by `rowHeight`.
     std::vector<int> needsStep;
+    /// For each row, what it says in a level without its `needsStep` ("": the row hides there).
+    std::vector<std::string> otherwise;
     float rowHeight = 40;
     Color todoColor = Color::white();
     Color doneColor = {0.42f, 1, 0.6f, 1};

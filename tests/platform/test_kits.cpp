@@ -1,6 +1,7 @@
 // Movement and presentation kits: tween, path mover, weapons, cameras, mini-map.
 #include "EngineFixture.h"
 
+#include "platform/gen/RoadGridGenerator.h"
 #include "platform/input/Input.h"
 #include "platform/kits/CameraSwitcher.h"
 #include "platform/kits/Ease.h"
@@ -18,6 +19,8 @@
 #include "platform/kits/WeaponLauncher.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/VehicleController.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneFile.h"
@@ -603,15 +606,19 @@ TEST_F(EngineTest, TheLowestObjectiveStepShowingLeadsTheWayOnTheMapAndInTheWorld
     EXPECT_TRUE(arrow->activeInHierarchy());
     expectNear(way->direction, {1, 0, 0});
     expectNear(arrow->position(), {way->ahead, way->height, 0});
-    // Within reach of its ring, the arrow steps aside; a step later, the next objective.
+    // On foot it leads nearly onto the ring, and steps aside only within reach of it; a step later, the
+    // next objective.
     robot->setPosition({25, 0, 0});
+    frames(1);
+    EXPECT_TRUE(arrow->activeInHierarchy());
+    robot->setPosition({28, 0, 0});
     frames(1);
     EXPECT_FALSE(arrow->activeInHierarchy());
     pickup->setActive(false);
     frames(30);
     EXPECT_EQ(MiniMapMarker::currentObjective(scene(), robot->position())->object(), boarding);
     EXPECT_TRUE(arrow->activeInHierarchy());
-    expectNear(way->direction, Vec3{-25, 0, 200}.normalized(), 1e-3f);
+    expectNear(way->direction, Vec3{-28, 0, 200}.normalized(), 1e-3f);
 
     // The map: the objective's marker larger than the others, and as it is off the map, an arrow on the
     // edge turned towards it (clockwise from up: north-west of north here, a little left).
@@ -632,7 +639,7 @@ TEST_F(EngineTest, TheLowestObjectiveStepShowingLeadsTheWayOnTheMapAndInTheWorld
             coinSize = it.rect.w;
     }
     EXPECT_GT(goalSize, coinSize * 1.1f);
-    EXPECT_NEAR(arrowAngle, std::atan2(-25.0f, 200.0f) * kRad2Deg, 0.5f);
+    EXPECT_NEAR(arrowAngle, std::atan2(-28.0f, 200.0f) * kRad2Deg, 0.5f);
 
     // Nothing to do, or no player (the mini-map off, as in a cutscene): no arrow.
     boarding->setActive(false);
@@ -643,6 +650,58 @@ TEST_F(EngineTest, TheLowestObjectiveStepShowingLeadsTheWayOnTheMapAndInTheWorld
     mapCam->setActive(false);
     frames(1);
     EXPECT_FALSE(arrow->activeInHierarchy());
+}
+
+// A driver is shown the way by road, but never a way heading off from the goal's bearing on the mini-map:
+// not when the way by road sets off the other way (to a bridge), nor when they have left the road nose first.
+TEST_F(EngineTest, TheWayByRoadNeverPointsAwayFromTheGoalTheMapShows) {
+    SceneObject* roads = scene().createObject("Roads");
+    auto* grid = roads->addComponent<RoadGridGenerator>();  // an avenue and a street cross at the origin
+    grid->openRows = {4};                                   // the river, from that street 70 m north
+    grid->bridges = {1, 4, 7};                              // at x -210, 0 and 210
+    SceneObject* car = scene().createObject("CAR");
+    car->addComponent<BoxCollider>()->size = Vec3{2, 1, 4};
+    car->addComponent<Rigidbody>()->isKinematic = true;
+    car->addComponent<VehicleController>();
+    SceneObject* goal = scene().createObject("Cube2");
+    goal->addComponent<MiniMapMarker>()->objective = 4;
+    SceneObject* mapCam = scene().createObject("MiniMap");
+    auto* map = mapCam->addComponent<MiniMap>();
+    map->setTarget(car);
+    SceneObject* rig = scene().createObject("Way");
+    auto* way = rig->addComponent<WayArrow>();
+    way->miniMap = map;
+    way->arrow = scene().createObject("Arrow", rig);
+    way->roads = grid;
+
+    struct Case {
+        const char* what;
+        Vec3 at;
+        float yaw;
+        Vec3 goal;
+    };
+    const Case cases[] = {
+        {"on the road, going away from it", {2.25f, 0, 100}, 0, {0, 0, -200}},
+        {"over the river, by the bridge behind the goal's bearing", {-150, 0, -2.25f}, 270, {-60, 0, 110}},
+        {"on the corner's sidewalk, nose to the building, the goal behind-left",
+         {9, 0, -61},
+         45,
+         {-150, 0, -170}},
+        {"on the sidewalk beside the road, facing the goal's way", {9, 0, -40}, 180, {2.25f, 0, -270}},
+        {"in the lane, the goal at the next junction's left", {2.25f, 0, -40}, 0, {-40, 0, 2.25f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        way->setEnabled(false);  // a fresh way for each, snapped to at once
+        car->setPositionAndRotation(c.at, Quat::euler(0, c.yaw, 0));
+        goal->setPosition(c.goal);
+        frames(1);
+        way->setEnabled(true);
+        frames(1);
+        ASSERT_TRUE(way->arrow->activeInHierarchy());
+        const Vec3 bearing = Vec3{c.goal.x - c.at.x, 0, c.goal.z - c.at.z}.normalized();
+        EXPECT_GT(dot(way->direction, bearing), 0.2f) << way->direction.x << " " << way->direction.z;
+    }
 }
 
 TEST_F(EngineTest, RadarMapIsSharedAndItsPlayerCanBeCleared) {

@@ -26,6 +26,18 @@ Vec3 flat(Vec3 v) {
     return {v.x, 0, v.z};
 }
 
+// Farther from every road's centre line than the road is wide on each side.
+bool offRoad(const CityGrid& grid, Vec3 p) {
+    float nearest = 1e30f;
+    for (const CityGrid::Segment& s : grid.segments()) {
+        const Vec3 ab = flat(s.to - s.from);
+        const float t =
+            ab.sqrLength() > 0 ? std::clamp(dot(flat(p - s.from), ab) / ab.sqrLength(), 0.0f, 1.0f) : 0;
+        nearest = std::min(nearest, (flat(s.from) + ab * t - flat(p)).length());
+    }
+    return nearest > grid.roadWidth * 0.5f;
+}
+
 bool usable(const SceneObject* o) {
     return o && !o->destroyed() && o->activeInHierarchy();
 }
@@ -41,6 +53,7 @@ void WayArrow::show(bool on) {
 
 void WayArrow::onDisable() {
     show(false);
+    route_.clear();
 }
 
 Vec3 WayArrow::wayFrom(const SceneObject& player, Vec3 goal) {
@@ -51,11 +64,16 @@ Vec3 WayArrow::wayFrom(const SceneObject& player, Vec3 goal) {
     const double now = gameTime().unscaledTime();
     if (route_.empty() || now >= nextPlan_ || (flat(goal) - routeGoal_).length() > 1) {
         const SceneObject& space = *roads->object();
+        const CityGrid grid = roads->grid();
         const Vec3 from = space.inverseTransformPoint(player.position());
-        const Vec3 heading = space.inverseTransformPoint(player.position() + player.forward()) - from;
+        const Vec3 to = space.inverseTransformPoint(goal);
+        // Off the road (on a sidewalk, nose to a wall) the way it faces says nothing of where the driver
+        // means to go: they back out whichever way is shorter, so the way sets off towards the goal.
+        Vec3 heading = space.inverseTransformPoint(player.position() + player.forward()) - from;
+        if (offRoad(grid, from)) heading = to - from;
         route_.clear();
         route_.push_back(at);
-        for (Vec3 p : CityRoute::drive(roads->grid(), from, heading, space.inverseTransformPoint(goal)))
+        for (Vec3 p : CityRoute::drive(grid, from, heading, to))
             route_.push_back(flat(space.transformPoint(p)));
         routeGoal_ = flat(goal);
         nextPlan_ = now + kReplanEvery;
@@ -86,10 +104,16 @@ void WayArrow::lateUpdate() {
     MiniMapMarker* marker = MiniMapMarker::currentObjective(*object()->scene(), player->position());
     if (!marker) return show(false);
     const Vec3 goal = marker->object()->position();
-    if ((flat(goal) - flat(player->position())).length() < hideWithin) return show(false);
+    const bool walker = player->getComponent<CharacterController>() != nullptr;
+    if ((flat(goal) - flat(player->position())).length() < (walker ? walkerHideWithin : hideWithin))
+        return show(false);
     Vec3 way = wayFrom(*player, goal);
     if (way.sqrLength() < 1e-6f) return show(false);
     way = way.normalized();
+    // The mini-map shows the goal's bearing: a way by road that heads off the other way (round a block,
+    // back to a bridge) would read as the arrow and the map disagreeing, so then it points at the goal.
+    if (const Vec3 straight = flat(goal) - flat(player->position()); dot(way, straight) < 0)
+        way = straight.normalized();
 
     const float wantYaw = std::atan2(way.x, way.z) * kRad2Deg;
     const float dt = gameTime().unscaledDeltaTime();
@@ -101,7 +125,6 @@ void WayArrow::lateUpdate() {
     }
     const Quat turn = Quat::euler(0, yaw_, 0);
     direction = turn * Vec3::forward();
-    const bool walker = player->getComponent<CharacterController>() != nullptr;
     const Vec3 base = player->position();
     if (arrow && !arrow->destroyed())
         arrow->setPositionAndRotation(
@@ -118,6 +141,7 @@ NR_REGISTER(WayArrow, c) {
     c.field("ahead", &WayArrow::ahead);
     c.field("vehicleHeight", &WayArrow::vehicleHeight);
     c.field("hideWithin", &WayArrow::hideWithin);
+    c.field("walkerHideWithin", &WayArrow::walkerHideWithin);
     c.field("turnSpeed", &WayArrow::turnSpeed);
     c.field("tilt", &WayArrow::tilt);
     c.field("direction", &WayArrow::direction);

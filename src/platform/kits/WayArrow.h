@@ -1,9 +1,10 @@
 #pragma once
 // The way arrow: floats just ahead of the player and points to the current objective (of the objective
 // markers showing, the one with the lowest step; the mini-map shows the same one). While the player
-// drives, it points along the roads, towards the next turn of the shortest way; on foot and in the air,
-// straight at the objective. Near the objective, where its ring takes over, and whenever there is no
-// player (the mini-map does not run, in a cutscene) or no objective, it hides.
+// drives, it points along the roads, towards the next turn of the shortest way (straight at the objective
+// when that way heads off from the bearing the mini-map shows); on foot and in the air, straight at it. Near
+// the objective, where its ring takes over, and whenever there is no player (the mini-map does not run, in a
+// cutscene) or no objective, it hides.
 
 #include "platform/scene/Component.h"
 
@@ -29,6 +30,9 @@ class WayArrow : public Component {
     float vehicleHeight = 1.2f;
     /// Metres from the objective within which the arrow hides.
     float hideWithin = 9;
+    /// The same on foot: a walker's rings are small (the boarding ring behind the vehicle), so the
+    /// arrow leads them nearly onto it.
+    float walkerHideWithin = 2.5f;
     /// Degrees per second the arrow turns towards a new way.
     float turnSpeed = 270;
     /// Degrees the arrow raises its point, so that its face is seen from the camera behind and

@@ -324,6 +324,23 @@ void VehicleController::Impl::controls(float dt) {
         // Nobody on the pedals: roll out, and hold still once (nearly) stopped.
         brake = std::abs(speed) < 0.5f ? c.brakeForce : c.rollingResistance;
     }
+    // Cornering help: past the speed at which the tyres hold the turn the steering asks for, the throttle
+    // gives way to the brakes, so a driver who holds the wheel over goes round the corner rather than
+    // straight on into it.
+    if (driver && c.cornerGrip > 0 && speed > 1 && std::abs(c.steerAngle) > 0.5f) {
+        float front = 0, rear = 0;
+        int nf = 0, nr = 0;
+        for (const Wheel& w : wheels) {
+            (w.front ? front : rear) += w.restLocal.z;
+            ++(w.front ? nf : nr);
+        }
+        const float base = nf && nr ? std::max(0.5f, front / float(nf) - rear / float(nr)) : 2.5f;
+        const float holds = std::sqrt(c.cornerGrip * base / std::tan(std::abs(c.steerAngle) * kDeg2Rad));
+        if (speed > holds) {
+            engine = 0;
+            brake = std::max(brake, c.brakeForce * std::clamp((speed - holds) / 4, 0.1f, 1.0f));
+        }
+    }
     int driven = 0;
     for (auto& w : wheels) driven += w.driven;
     const int n = int(wheels.size());
@@ -464,6 +481,7 @@ NR_REGISTER(VehicleController, c) {
     c.field("maxSteerAngle", &VehicleController::maxSteerAngle);
     c.field("highSpeedSteer", &VehicleController::highSpeedSteer);
     c.field("steerSpeed", &VehicleController::steerSpeed);
+    c.field("cornerGrip", &VehicleController::cornerGrip);
     c.field("centerOfMass", &VehicleController::centerOfMass);
     c.field("suspensionRestLength", &VehicleController::suspensionRestLength);
     c.field("suspensionStiffness", &VehicleController::suspensionStiffness);

@@ -42,6 +42,9 @@ class VehicleController : public Component {
     float highSpeedSteer = 0.35f;
     /// Degrees per second the steering turns towards the stick.
     float steerSpeed = 200;
+    /// Metres per second squared of sideways pull the driver's steering may ask of the tyres: faster
+    /// than that through the turn, the vehicle brakes itself down to it (0: no such help).
+    float cornerGrip = 0;
 
     /// Written into the Rigidbody's centre of mass (object space) when the vehicle starts.
     Vec3 centerOfMass{0, -0.5f, 0};
