@@ -10,6 +10,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nr {
@@ -26,7 +27,9 @@ template <class F>
 void TouchLayout::eachBlock(F f) const {
     if (!object()) return;
     for (SceneObject* block : object()->children())
-        if (allChildren || holdsControls(block)) f(*block);
+        if (allChildren || holdsControls(block) ||
+            std::find(blocks.begin(), blocks.end(), block) != blocks.end())
+            f(*block);
 }
 
 TouchLayout::Design TouchLayout::read() const {
@@ -99,5 +102,6 @@ using nr::TouchLayout;
 
 NR_REGISTER(TouchLayout, c) {
     c.field("allChildren", &TouchLayout::allChildren);
+    c.field("blocks", &TouchLayout::blocks);
     c.op("Apply", &TouchLayout::Apply);
 }

@@ -4,8 +4,10 @@
 // (the stick, the pedals, the run and fly buttons): each such block is scaled about the screen corner it
 // sits in, everything in it with it (sizes, places, text, the stick's reach), and mirrored left to right,
 // so that the stick goes to the right and the pedals and buttons to the left, the most used ones still at
-// the outer edge. Other blocks (the clock, the mini-map, the pause button) stay where they are. With
-// allChildren, every child is such a block (a picture of the layout, on the controls screen).
+// the outer edge. Other blocks (the clock, the mini-map, the pause button) stay where they are, unless
+// listed in `blocks` (plain buttons that sit beside the stick or the pedals, such as the free city's guns,
+// must go with them). With allChildren, every child is such a block (a picture of the layout, on the
+// controls screen).
 //
 // The design's values are read once, the first time it applies, and every later layout is worked out
 // from them, so that going back gives the design exactly.
@@ -20,6 +22,9 @@ namespace nr {
 class TouchLayout : public Behaviour {
   public:
     bool allChildren = false;
+    /// Children of this object laid out with the controls though they hold neither a stick nor a hold
+    /// button.
+    std::vector<SceneObject*> blocks;
 
     void start() override;
     void lateUpdate() override;

@@ -16,6 +16,7 @@
 #include "platform/services/Application.h"
 #include "platform/services/SettingsCommand.h"
 #include "platform/services/SettingsStore.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Text.h"
@@ -237,6 +238,21 @@ TEST_F(TouchLayoutTest, LeftHandedMirrorsTheControlBlocksAndTheirContentsAndSize
     EXPECT_EQ(rect(pedals).sizeDelta, (Vec2{100, 100}));
     EXPECT_EQ(gasLabel->fontSize, 30);
     EXPECT_FLOAT_EQ(stick->getComponent<Joystick>()->radius, 100);
+}
+
+TEST_F(TouchLayoutTest, ListedBlocksOfPlainButtonsGoWithTheControls) {
+    SceneObject* guns = block("Guns", {1, 0}, {1, 0}, {-50, 330});
+    SceneObject* fire = scene().createObject("Fire");
+    fire->setParent(guns);
+    fire->addComponent<UIRect>()->anchoredPosition = {-20, 0};
+    fire->addComponent<Button>();
+    layout->blocks = {guns};
+    frames(1);
+    set(1, true);
+    EXPECT_EQ(rect(guns).anchorMin, (Vec2{0, 0}));
+    EXPECT_EQ(rect(guns).anchoredPosition, (Vec2{50, 330}));
+    EXPECT_EQ(rect(fire).anchoredPosition, (Vec2{20, 0}));
+    EXPECT_EQ(rect(clock).anchoredPosition, (Vec2{-200, -30}));
 }
 
 TEST_F(TouchLayoutTest, AHudThatAppearsLaterStartsInTheStoredLayout) {
