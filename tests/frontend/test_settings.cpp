@@ -24,6 +24,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -262,6 +263,38 @@ TEST_F(TouchLayoutTest, AHudThatAppearsLaterStartsInTheStoredLayout) {
     frames(1);
     EXPECT_EQ(rect(stick).anchorMin, (Vec2{1, 0}));
     EXPECT_NEAR(rect(stick).sizeDelta.x, 120, 1e-3);
+}
+
+// The on-screen stick steers on the same curve as the gamepad's stick: a half push answers 0.5^(1/s) at
+// sensitivity s, a full push is full lock at any, and only the steering axis is bent.
+TEST_F(PlayerSettingsTest, TheOnScreenStickSteersOnTheSensitivityCurve) {
+    Joystick* stick = scene().createObject("Stick")->addComponent<Joystick>();
+    stick->radius = 100;
+    Input& in = engine->input();
+    struct Case {
+        int sensitivity;  // the stored value, percent
+        float dx, dy;
+        float horizontal;
+    };
+    const Case cases[] = {
+        {100, 50, 0, 0.5f}, {200, 50, 0, 0.70710677f}, {50, -50, 0, -0.25f},
+        {200, 100, 0, 1},   {50, -100, 0, -1},         {200, 30, 40, 0.5477226f},  // the push up is not bent
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sensitivity << "% " << c.dx);
+        playerSettings::change(keys::steerSensitivity, c.sensitivity);
+        in.drag(stick->object(), c.dx, c.dy);
+        frames(1);
+        EXPECT_NEAR(in.getAxis("Horizontal"), c.horizontal, 1e-5);
+        EXPECT_NEAR(std::fabs(in.getAxis("Vertical")), std::fabs(c.dy) / 100, 1e-5);
+        frames(1);  // let go
+        EXPECT_EQ(in.getAxis("Horizontal"), 0.0f);
+    }
+    // A stick on other axes (the aircraft's) answers as pushed.
+    stick->horizontalAxis = "Mouse X";
+    in.drag(stick->object(), 50, 0);
+    frames(1);
+    EXPECT_NEAR(in.getAxis("Mouse X"), 0.5f, 1e-5);
 }
 
 }  // namespace

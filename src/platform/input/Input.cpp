@@ -417,6 +417,11 @@ void Input::combine() {
     pendingTaps_.clear();
 }
 
+float Input::steered(float v, float sensitivity) {
+    if (!(sensitivity > 0) || sensitivity == 1) return v;
+    return std::copysign(std::pow(std::min(1.0f, std::fabs(v)), 1 / sensitivity), v);
+}
+
 void Input::setControlOptions(const ControlOptions& o) {
     auto within = [](float v, float lo, float hi, float fallback) {
         return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;

@@ -153,6 +153,10 @@ class Input {
     /// the next layout (the on-screen controls). Values are brought into their ranges.
     void setControlOptions(const ControlOptions& options);
     const ControlOptions& controlOptions() const { return controlOptions_; }
+    /// A steering stick's answer (the gamepad's or the on-screen one) to a deflection past its dead zone,
+    /// at a steering sensitivity: |v|^(1/sensitivity), so that full travel is full lock at any
+    /// sensitivity and a higher one turns more for a small push.
+    static float steered(float v, float sensitivity);
     /// Grows by one at every change of the control options, so that readers re-apply only then.
     int controlOptionsRevision() const { return controlRevision_; }
     /// Behaviours ask for a locked (hidden, captured) cursor; the window applies it.
