@@ -19,12 +19,17 @@
 
 namespace nr {
 
+class UIRect;
+
 class TouchLayout : public Behaviour {
   public:
     bool allChildren = false;
     /// Children of this object laid out with the controls though they hold neither a stick nor a hold
     /// button.
     std::vector<SceneObject*> blocks;
+    /// Buttons that make a row by their meaning (turn left and right, weapon slots 1 to 4): mirrored, the
+    /// listed siblings trade places so that the row still reads left to right.
+    std::vector<SceneObject*> inOrder;
 
     void start() override;
     void lateUpdate() override;
@@ -46,6 +51,7 @@ class TouchLayout : public Behaviour {
     void eachBlock(F f) const;
     Design read() const;
     void applyTo(float scale, bool mirrored);
+    void keepRowsInOrder(const std::vector<UIRect*>& rects) const;
 
     int revision_ = -1;
     bool read_ = false;

@@ -256,6 +256,25 @@ TEST_F(TouchLayoutTest, ListedBlocksOfPlainButtonsGoWithTheControls) {
     EXPECT_EQ(rect(clock).anchoredPosition, (Vec2{-200, -30}));
 }
 
+TEST_F(TouchLayoutTest, ARowListedInOrderStillReadsLeftToRightWhenMirrored) {
+    // turn left and turn right, bottom left; on the right hand side, left must stay left of right
+    SceneObject* turnLeft = block("Turn Left", {0, 0}, {0, 0}, {60, 430});
+    SceneObject* turnRight = block("Turn Right", {0, 0}, {0, 0}, {240, 430});
+    turnLeft->addComponent<HoldButton>();
+    turnRight->addComponent<HoldButton>();
+    layout->inOrder = {turnLeft, turnRight};
+    frames(1);
+    set(1, true);
+    EXPECT_EQ(rect(turnLeft).anchorMin, (Vec2{1, 0}));
+    EXPECT_EQ(rect(turnLeft).anchoredPosition, (Vec2{-240, 430}));
+    EXPECT_EQ(rect(turnRight).anchoredPosition, (Vec2{-60, 430}));
+    EXPECT_EQ(rect(stick).anchoredPosition, (Vec2{-70, 70}));  // not in the row
+    set(1, false);
+    EXPECT_EQ(rect(turnLeft).anchoredPosition, (Vec2{60, 430}));
+    EXPECT_EQ(rect(turnRight).anchorMin, (Vec2{0, 0}));
+    EXPECT_EQ(rect(turnRight).anchoredPosition, (Vec2{240, 430}));
+}
+
 TEST_F(TouchLayoutTest, AHudThatAppearsLaterStartsInTheStoredLayout) {
     hud->setActive(false);
     set(1.2f, true);

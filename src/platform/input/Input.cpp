@@ -156,7 +156,11 @@ void Input::setKeySource(SourceId id, std::string_view key, bool down) {
     Source* s = source(id);
     if (!s || key.empty()) return;
     auto it = s->keys.find(key);
-    if (down && it == s->keys.end()) s->keys.emplace(key);
+    if (down && it == s->keys.end()) {
+        s->keys.emplace(key);
+        // A key let go again before the next frame (a quick tap on a slow frame) still counts as pressed.
+        pendingTaps_.emplace_back(key);
+    }
     if (!down && it != s->keys.end()) s->keys.erase(it);
 }
 

@@ -125,6 +125,8 @@ class Input {
     /// "Horizontal" (steering) ramps faster or slower with the steering sensitivity.
     void setAxisRamp(SourceId id, std::string_view name, float seconds);
     void clearAxisSource(SourceId id, std::string_view name);
+    /// Holds a key down from this source, or lets it go; a key down and up again between two frames reads
+    /// as pressed for one frame.
     void setKeySource(SourceId id, std::string_view key, bool down);
     /// Drops every value of one source (a widget that stops feeding).
     void clearSource(SourceId id);
