@@ -168,6 +168,38 @@ TEST_F(CityGenTest, EveryGeneratedObjectIsStaticAndTheStreetLampsAreTaggedSodium
     EXPECT_GT(lamps, 0);
 }
 
+TEST_F(CityGenTest, ShopfrontsAreADarkFrameWithSeveralLitWindowsAndASignNotOneSlab) {
+    SceneLoad r = load(replaced(replaced(kSmallCity, "BSEED", "1"), R"("neonChance": 0.5)",
+                                R"("neonChance": 0.5, "shopChance": 1)"));
+    ASSERT_TRUE(r) << r.error;
+    std::vector<SceneObject*> all;
+    for (MeshRenderer* m : r.roots[0]->getComponentsInChildren<MeshRenderer>(true))
+        all.push_back(m->object());
+    auto glows = [](const SceneObject* o) {
+        return o->getComponent<MeshRenderer>()->materials[0].isKeywordEnabled("_EMISSION");
+    };
+    int shops = 0;
+    for (const SceneObject* frame : all) {
+        if (frame->name().rfind("Shop_", 0) != 0) continue;
+        ++shops;
+        const std::string key = frame->name().substr(5);
+        EXPECT_FALSE(glows(frame)) << frame->name();
+        int lit = 0, signs = 0;
+        for (const SceneObject* o : all) {
+            if (o->parent() != frame->parent()) continue;  // names repeat from block to block
+            if (o->name().rfind("ShopPane_" + key + "_", 0) == 0) lit += glows(o);
+            if (o->name() == "ShopSign_" + key) {
+                ++signs;
+                EXPECT_TRUE(glows(o));
+                EXPECT_GT(o->position().y, 2.4f) << "above the windows";
+            }
+        }
+        EXPECT_GE(lit, 2) << frame->name();
+        EXPECT_EQ(signs, 1) << frame->name();
+    }
+    EXPECT_GT(shops, 0);
+}
+
 TEST_F(CityGenTest, BadFieldsAreRefusedAtLoadWithTheLoadersMessage) {
     struct Case {
         const char* cls;

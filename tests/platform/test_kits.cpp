@@ -22,7 +22,9 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneFile.h"
 #include "platform/services/Console.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/UIRect.h"
 
 #include <gtest/gtest.h>
 
@@ -540,6 +542,34 @@ TEST_F(EngineTest, MiniMapFollowsItsTargetAndShowsMarkersWithTheirObjects) {
     EXPECT_EQ(map->visibleMarkers, std::vector<SceneObject*>{zone});
     Vec2 p = map->mapPoint(zone->position());  // 50 m west of the car, inside the map's range
     EXPECT_NEAR(p.x, -50 / map->range, 1e-4f);
+}
+
+TEST_F(EngineTest, MiniMapUnderACanvasKeepsToItsFrameAtEveryWindowShape) {
+    // The HUD's layout: a frame 256 units wide 16 from the top left, the map 240 wide inside it.
+    SceneObject* canvasObj = scene().createObject("Canvas");
+    auto* canvas = canvasObj->addComponent<Canvas>();
+    canvas->referenceResolution = {1920, 1080};
+    canvas->matchWidthOrHeight = 0.5f;
+    SceneObject* frameObj = scene().createObject("Mini Map", canvasObj);
+    auto* frame = frameObj->addComponent<UIRect>();
+    frame->anchorMin = frame->anchorMax = frame->pivot = {0, 1};
+    frame->sizeDelta = {256, 256};
+    frame->anchoredPosition = {16, -16};
+    auto* map = scene().createObject("Map Camera", frameObj)->addComponent<MiniMap>();
+    map->screenPosition = {24, 24};
+    map->screenSize = 240;
+    for (Vec2 gui : {Vec2{1920, 1080}, Vec2{1440, 1080}, Vec2{2520, 1080}, Vec2{1080 * 0.75f, 1080}}) {
+        SCOPED_TRACE(::testing::Message() << gui.x << "x" << gui.y);
+        GuiRect f = frame->screenRect(gui), sq = map->screenSquare(gui);
+        EXPECT_NEAR(sq.w / f.w, 240.0f / 256, 1e-4f);
+        EXPECT_NEAR(sq.x - f.x, (f.w - sq.w) / 2, 1e-3f);
+        EXPECT_NEAR(sq.y - f.y, (f.h - sq.h) / 2, 1e-3f);
+    }
+    // Not under a canvas: GUI pixels, negative from the far edges.
+    map->object()->setParent(nullptr);
+    map->screenPosition = {-220, -220};
+    map->screenSize = 200;
+    EXPECT_EQ(map->screenSquare({1440, 1080}), (GuiRect{1220, 860, 200, 200}));
 }
 
 TEST_F(EngineTest, TheLowestObjectiveStepShowingLeadsTheWayOnTheMapAndInTheWorld) {

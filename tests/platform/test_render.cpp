@@ -6,6 +6,8 @@
 
 #include "platform/content/PictureRecipe.h"
 #include "platform/kits/MiniMap.h"
+#include "platform/look/Camera.h"
+#include "platform/look/Light.h"
 #include "platform/look/MeshRenderer.h"
 #include "platform/render/Batch2D.h"
 #include "platform/render/FontAtlas.h"
@@ -13,6 +15,7 @@
 #include "platform/render/InstanceBatcher.h"
 #include "platform/render/InstanceBuilder.h"
 #include "platform/render/LightPoolMap.h"
+#include "platform/render/LightingPass.h"
 #include "platform/render/OcclusionBuffer.h"
 #include "platform/render/PrimitiveMesh.h"
 #include "platform/render/ProceduralTexture.h"
@@ -26,6 +29,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIRect.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -33,6 +38,8 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 
 namespace nr::test {
@@ -332,7 +339,7 @@ TEST_F(RenderScene, TheMiniMapAsksForAWindowRoundItsTargetTurnedWithItAndTheCach
     EXPECT_NEAR(distance(r.centre, {10, 0, -30}), 0, 1e-4f);
     EXPECT_EQ(r.yaw, 0) << "north up unless it turns with the target";
     EXPECT_EQ(r.range, 1) << "never narrower than a metre";
-    EXPECT_EQ(r.screenPosition, (Vec2{24, -300}));
+    EXPECT_EQ(r.screenPosition, (Vec2{24, 1080 - 300})) << "placed on the GUI screen";
     EXPECT_EQ(r.screenSize, 260);
     map->rotateWithTarget = true;
     EXPECT_NEAR(map->miniMapRequest().yaw, 90, 1e-3f);
@@ -342,6 +349,38 @@ TEST_F(RenderScene, TheMiniMapAsksForAWindowRoundItsTargetTurnedWithItAndTheCach
     cache.sync(scene(), 1);
     ASSERT_EQ(cache.minimaps.size(), 1u);
     EXPECT_EQ(cache.minimaps[0].component, map);
+}
+
+TEST_F(RenderScene, NoLampsGlowLiesOverTheSplashTitleAtAnyWindowShape) {
+    std::ifstream in(std::string(NR_SOURCE_CONTENT_DIR) + "/scenes/splash.json");
+    load(std::string(std::istreambuf_iterator<char>(in), {}));
+    const Camera* cam = Camera::drawing(scene());
+    ASSERT_TRUE(cam);
+    std::vector<const UIRect*> texts;
+    for (const auto& o : scene().allObjects())
+        if (o->getComponent<Text>() && o->getComponent<UIRect>()) texts.push_back(o->getComponent<UIRect>());
+    ASSERT_FALSE(texts.empty());
+    for (float aspect : {16.0f / 9, 4.0f / 3, 21.0f / 9}) {
+        const Vec2 screen{1080 * aspect, 1080};
+        for (const auto& o : scene().allObjects()) {
+            const Light* l = o->getComponent<Light>();
+            if (!l || l->type == LightType::Directional) continue;
+            const Vec3 at = cam->worldToViewportPoint(o->position(), aspect);
+            if (at.z <= 0) continue;
+            const Vec3 edge = cam->worldToViewportPoint(
+                o->position() + cam->object()->right() * LightingPass::haloSize(*l), aspect);
+            const Vec2 c{at.x * screen.x, (1 - at.y) * screen.y};
+            const float r = std::fabs(edge.x - at.x) * screen.x;
+            for (const UIRect* t : texts) {
+                const GuiRect g = t->screenRect(screen);
+                const float dx = std::max({g.x - c.x, 0.0f, c.x - (g.x + g.w)});
+                const float dy = std::max({g.y - c.y, 0.0f, c.y - (g.y + g.h)});
+                EXPECT_GT(std::sqrt(dx * dx + dy * dy), r)
+                    << o->name() << "'s glow (" << c.x << ", " << c.y << ", radius " << r << ") over "
+                    << t->object()->name() << " at " << aspect;
+            }
+        }
+    }
 }
 
 // --- the light map --------------------------------------------------------------------------------
@@ -508,6 +547,59 @@ TEST(RenderPictures, RecipesPaintTheirLayersInOrderWithOutlinesGradientsAndCuts)
     EXPECT_TRUE(near(paintAt(*r, 0.5f, 0), {1, 0, 0, 1}));     // its hole shows the disc
     EXPECT_TRUE(near(paintAt(*r, 0, -0.48f), {1, 1, 1, 1}));   // the upper half of a ring
     EXPECT_TRUE(near(paintAt(*r, 0, -0.72f), {1, 0, 0, 1}));   // ...not its lower half
+}
+
+// The steepest change of opacity in a picture in the atlas, per picture unit (its shorter side is 2).
+float steepestEdge(const SpriteAtlas& atlas, const std::string& name) {
+    const Sprite& s = atlas.find(name);
+    auto alpha = [&](int x, int y) {
+        return float(atlas.pixels()[(size_t(y) * size_t(atlas.size()) + size_t(x)) * 4 + 3]) / 255;
+    };
+    float steepest = 0;
+    for (int y = s.y; y < s.y + s.h; ++y)
+        for (int x = s.x; x < s.x + s.w; ++x) {
+            if (x + 1 < s.x + s.w) steepest = std::max(steepest, std::fabs(alpha(x + 1, y) - alpha(x, y)));
+            if (y + 1 < s.y + s.h) steepest = std::max(steepest, std::fabs(alpha(x, y + 1) - alpha(x, y)));
+        }
+    return steepest * float(std::min(s.w, s.h)) / 2;
+}
+
+TEST(RenderPictures, SoftEdgesFadeOverTheirWidthAndTheMenusBackdropHasNoHardOne) {
+    std::string error;
+    auto r = PictureRecipe::fromJson(
+        nlohmann::json::parse(
+            R"({"size": [64, 64], "layers": [{"shape": "circle", "radius": 0.5, "soft": 0.4}]})"),
+        error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_NEAR(paintAt(*r, 0.29f, 0).a, 1, 1e-3f);  // inside the fade
+    EXPECT_NEAR(paintAt(*r, 0.5f, 0).a, 0.5f, 1e-3f);
+    EXPECT_NEAR(paintAt(*r, 0.71f, 0).a, 0, 1e-3f);
+    EXPECT_GT(paintAt(*r, 0.4f, 0).a, paintAt(*r, 0.6f, 0).a);
+    EXPECT_FALSE(PictureRecipe::fromJson(
+        nlohmann::json::parse(R"({"layers": [{"shape": "circle", "soft": 0}]})"), error));
+    EXPECT_THAT(error, ::testing::HasSubstr("soft must be above 0"));
+
+    // The menu's backdrop washes are stretched over the whole window: each edge must fade over a
+    // quarter of a unit at least (an eighth of the window's height), or it shows as a hard band.
+    std::ifstream in(std::string(NR_SOURCE_CONTENT_DIR) + "/scenes/Vok52newmain.json");
+    const nlohmann::json scene = nlohmann::json::parse(in, nullptr, true, true);
+    std::vector<std::string> washes;
+    std::function<void(const nlohmann::json&)> find = [&](const nlohmann::json& j) {
+        if (j.is_object() && j.value("type", "") == "Vok52_Mainmenu_script")
+            washes = j.at("fields").at("menuBg").get<std::vector<std::string>>();
+        if (j.is_structured())
+            for (const auto& v : j) find(v);
+    };
+    find(scene);
+    ASSERT_FALSE(washes.empty());
+    SpriteAtlas game;
+    game.build(std::string(NR_SOURCE_CONTENT_DIR) + "/pictures");
+    EXPECT_THAT(game.problems(), ::testing::IsEmpty()) << "every picture fits in the atlas";
+    for (const std::string& w : washes) {
+        EXPECT_TRUE(game.has(w)) << w;
+        EXPECT_LT(steepestEdge(game, w), 4) << w;
+    }
+    EXPECT_GT(steepestEdge(game, "ring"), 50) << "the engine's ring is crisp, as a HUD ring should be";
 }
 
 TEST(RenderPictures, RecipesThatDoNotFitSayWhereAndWhy) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's smoke run, on a virtual X server with Mesa's software renderer: boots the game in a
-# window, plays a scenario in a window, lets the autopilot win three levels in the window, and checks
-# that the screenshots taken show a picture.
+# window, plays a scenario in a window, lets the autopilot win three levels in the window, toggles full
+# screen with F11 (when xdotool is there to press it), and checks that the screenshots taken show a
+# picture.
 # Fails when no window can be opened or a screenshot is one colour only.
 #
 # Usage: test_window_smoke.sh NIGHTRESCUE PNG_CHECK OUT_DIR SCENE SCENARIO...
@@ -45,3 +46,25 @@ for shot in city hud panel; do "$check" "$out/$shot.png"; done
 autopilot=$(cd "$(dirname "$0")/../scenarios/autopilot" && pwd)/smoke.scn
 (cd "$out" && xvfb-run -a -s "-screen 0 2560x1440x24" "$nr" scenario --window --fixed-dt 0.05 "$autopilot")
 for shot in won_1 won_5 won_9 won_1_960x540 won_1_1600x1200 won_1_2560x1080; do "$check" "$out/$shot.png"; done
+
+# 4. Full screen and back with F11 from a smaller window, as a player does, F12 after each: both pictures
+#    fill the window (a picture clipped to the old size leaves a corner black).
+if command -v xdotool >/dev/null; then
+  shots=$(mktemp -d)
+  xrun bash -c '
+    "$1" --data-dir "$2" --window 960x540 --mute --scene Vok52newmain >/dev/null 2>&1 &
+    game=$!
+    win=$(xdotool search --sync --pid "$game" | head -1)
+    sleep 8
+    for k in F11 F12 F11 F12; do xdotool key --window "$win" "$k"; sleep 3; done
+    kill "$game"; wait "$game" || true' fullscreen "$nr" "$shots"
+  pics=("$shots"/screenshots/nightrescue-*.png)
+  [ ${#pics[@]} -eq 2 ] || { echo "window smoke: F12 saved ${#pics[@]} pictures, not 2"; exit 1; }
+  cp "${pics[0]}" "$out/fullscreen.png"
+  cp "${pics[1]}" "$out/windowed.png"
+  rm -rf "$shots"
+  "$check" --size 1280x720 "$out/fullscreen.png"
+  "$check" --size 960x540 "$out/windowed.png"
+else
+  echo "window smoke: xdotool is missing (scripts/setup installs it); full screen not checked"
+fi

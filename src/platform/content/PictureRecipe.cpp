@@ -128,7 +128,7 @@ std::vector<PictureShapeSpec> readUnion(const json& v, LoadContext& ctx, const c
 
 PictureLayer readLayer(const json& j, LoadContext& ctx) {
     JsonFields f(j, ctx, "a layer",
-                 {NR_SHAPE_KEYS, "union", "minus", "color", "gradient", "opacity", "outline"});
+                 {NR_SHAPE_KEYS, "union", "minus", "color", "gradient", "opacity", "outline", "soft"});
     PictureLayer l;
     if (f.get("union")) {
         if (f.get("shape")) ctx.fail("a layer has either a \"shape\" or a \"union\" of shapes");
@@ -153,6 +153,7 @@ PictureLayer readLayer(const json& j, LoadContext& ctx) {
     });
     if (f.read("opacity", l.opacity) && (l.opacity < 0 || l.opacity > 1))
         ctx.fail("opacity must be within 0..1");
+    if (f.read("soft", l.soft) && !(l.soft > 0)) ctx.fail("soft must be above 0");
     f.with("outline", [&](const json& v) {
         JsonFields o(v, ctx, "an outline", {"width", "color"});
         if (!o.read("width", l.outline) || !(l.outline > 0)) ctx.fail("an outline needs a \"width\" above 0");
@@ -233,8 +234,14 @@ void PictureRecipe::paint(float x, float y, float px, float out[4]) const {
     };
     for (const PictureLayer& l : layers) {
         const float d = l.distance(x, y);
-        if (l.outline > 0) over(l.outlineColor, sdf::fill(d - l.outline, px) * l.opacity);
-        over(l.colorAt(y), sdf::fill(d, px) * l.opacity);
+        // A soft edge fades smoothly over its width, however far the picture is stretched.
+        auto cover = [&](float dist) {
+            if (!(l.soft > px)) return sdf::fill(dist, px);
+            const float t = std::clamp(0.5f - dist / l.soft, 0.0f, 1.0f);
+            return t * t * (3 - 2 * t);
+        };
+        if (l.outline > 0) over(l.outlineColor, cover(d - l.outline) * l.opacity);
+        over(l.colorAt(y), cover(d) * l.opacity);
     }
     out[0] = r, out[1] = g, out[2] = b, out[3] = a;
 }

@@ -14,7 +14,8 @@
 // keep only a band "ring" wide round its outline. A layer is one shape (its keys beside the layer's) or
 // the "union" of several, less the union of its "minus" shapes, with the same "above", "below", "grow"
 // and "ring" for the whole; painted in "color" — or "gradient": {"from": y0, "to": y1, "colors": [c0,
-// c1]} — times "opacity", over the layers before it. Pictures meant to take their image's tint are white.
+// c1]} — times "opacity", over the layers before it; "soft" fades its edge over that width (glows and
+// washes that are stretched over the screen). Pictures meant to take their image's tint are white.
 // "border" (texels) makes a picture nine-sliced.
 
 #include "platform/math/Math.h"
@@ -70,6 +71,7 @@ struct PictureLayer {
     Color top = Color::white();  // the gradient's colour at `to` (`color` is at `from`)
     float opacity = 1;
     float outline = 0;  // > 0: painted this much wider in outlineColor beneath
+    float soft = 0;     // > 0: the edge fades over this width, half inside and half outside
     Color outlineColor = Color::black();
 
     float distance(float x, float y) const;

@@ -66,6 +66,32 @@ Color dimmed(Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
+// A shopfront on the ground floor of face `f`, its objects named Shop_KEY (the frame), ShopPane_KEY_i
+// (windows, lit, and the door, dimmer) and ShopSign_KEY.
+void shopFront(GeneratorContext& ctx, SceneObject* block, const std::string& key, const Face& f,
+               const std::vector<Color>& windowColors, const std::vector<Color>& neonColors) {
+    const float len = f.length * 0.85f;
+    const Vec3 along = f.normal.x != 0 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+    auto sized = [&](float l, float h, float d) { return f.normal.x != 0 ? Vec3{d, h, l} : Vec3{l, h, d}; };
+    box(ctx, block, "Shop_" + key, f.middle + f.normal * 0.05f + Vec3{0, 1.6f, 0}, sized(len, 3.2f, 0.1f),
+        gen::flat(gen::rgb(0x1C1A24)));
+    const Color light = pick(ctx, windowColors);
+    const int panes = std::clamp(int(len / 3.2f), 2, 6);
+    const float gap = 0.3f, pane = (len - gap * float(panes + 1)) / float(panes);
+    const int door = ctx.randomRange(0, panes);
+    for (int i = 0; i < panes; ++i) {
+        const float at = -len * 0.5f + gap + (pane + gap) * float(i) + pane * 0.5f;
+        const bool isDoor = i == door;
+        const float h = isDoor ? 2.2f : 1.8f, y = isDoor ? 1.1f : 1.3f;
+        box(ctx, block, fmt::format("ShopPane_{}_{}", key, i),
+            f.middle + f.normal * 0.12f + along * at + Vec3{0, y, 0}, sized(pane, h, 0.04f),
+            gen::glowing(dimmed(light, isDoor ? 0.2f : 0.5f), light, isDoor ? 0.5f : 1.4f));
+    }
+    const Color sign = pick(ctx, neonColors);
+    box(ctx, block, "ShopSign_" + key, f.middle + f.normal * 0.14f + Vec3{0, 2.75f, 0},
+        sized(len * ctx.randomRange(0.45f, 0.8f), 0.5f, 0.06f), gen::glowing(dimmed(sign, 0.6f), sign, 2.2f));
+}
+
 }  // namespace
 
 BuildingBlockGenerator::BuildingBlockGenerator() {
@@ -240,19 +266,15 @@ void BuildingBlockGenerator::fillBlock(SceneObject& self, GeneratorContext& ctx,
                 gen::glowing(dimmed(col, 0.6f), col, 3));
         }
 
-        // Lit shopfronts along the ground floor of up to two street faces.
+        // Shopfronts along the ground floor of up to two street faces: a dark frame, lit windows with
+        // a darker door among them, and a sign in a neon colour above. A handful of boxes each, so the
+        // software rasteriser hardly notices.
         std::vector<int> street = streetSides(lot);
         int shops = 0;
         for (int side : street) {
             if (shops == 2 || ctx.randomRange(0.0f, 1.0f) >= shopChance) continue;
             ++shops;
-            Face f = face(lot, side);
-            float len = f.length * 0.85f;
-            Vec3 size = f.normal.x != 0 ? Vec3{0.12f, 2.6f, len} : Vec3{len, 2.6f, 0.12f};
-            Color glow = pick(ctx, windowColors);
-            box(ctx, block, fmt::format("Shop_{}_{}", n, side),
-                f.middle + f.normal * 0.06f + Vec3{0, 1.6f, 0}, size,
-                gen::glowing(dimmed(glow, 0.5f), glow, 1.4f));
+            shopFront(ctx, block, fmt::format("{}_{}", n, side), face(lot, side), windowColors, neonColors);
         }
     }
 }

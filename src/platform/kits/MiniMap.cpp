@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/kits/MiniMapMarker.h"
 #include "platform/scene/ClassBuilder.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
 
 #include <algorithm>
@@ -41,13 +42,26 @@ void MiniMap::refreshMarkers() {
     visibleMarkers.erase(std::unique(visibleMarkers.begin(), visibleMarkers.end()), visibleMarkers.end());
 }
 
+GuiRect MiniMap::screenSquare(Vec2 guiScreen) const {
+    // Under a canvas the place is in its units, so the map keeps to a frame drawn there at any window
+    // shape (a canvas matched between width and height scales otherwise than the GUI screen).
+    const Canvas* canvas = object() ? object()->getComponentInParent<Canvas>() : nullptr;
+    const float s = canvas ? canvas->scaleFactor(guiScreen) : 1.0f;
+    const float side = screenSize * s;
+    const float x = screenPosition.x < 0 ? guiScreen.x + screenPosition.x * s : screenPosition.x * s;
+    const float y = screenPosition.y < 0 ? guiScreen.y + screenPosition.y * s : screenPosition.y * s;
+    return {x, y, side, side};
+}
+
 MiniMapRequest MiniMap::miniMapRequest() const {
     MiniMapRequest r;
     r.centre = targetValid() ? target->position() : object()->position();
     r.yaw = rotateWithTarget && targetValid() ? yawOf(target) : 0;
     r.range = std::max(1.0f, range);
-    r.screenPosition = screenPosition;
-    r.screenSize = screenSize;
+    const Gui& gui = Engine::current().gui();
+    const GuiRect sq = screenSquare({float(gui.screenWidth()), float(gui.screenHeight())});
+    r.screenPosition = {sq.x, sq.y};
+    r.screenSize = sq.w;
     return r;
 }
 
@@ -62,9 +76,8 @@ void MiniMap::lateUpdate() {
 void MiniMap::onGUI() {
     if (!drawMarkers) return;
     Gui& gui = Engine::current().gui();
-    float x = screenPosition.x < 0 ? float(gui.screenWidth()) + screenPosition.x : screenPosition.x;
-    float y = screenPosition.y < 0 ? float(gui.screenHeight()) + screenPosition.y : screenPosition.y;
-    const float half = screenSize * 0.5f;
+    const GuiRect sq = screenSquare({float(gui.screenWidth()), float(gui.screenHeight())});
+    const float x = sq.x, y = sq.y, half = sq.w * 0.5f;
     const Vec3 from = targetValid() ? target->position() : object()->position();
     const MiniMapMarker* goal =
         showObjective ? MiniMapMarker::currentObjective(*object()->scene(), from) : nullptr;

@@ -6,6 +6,7 @@
 
 #include "platform/look/MiniMapView.h"
 #include "platform/scene/Component.h"
+#include "platform/ui/GuiRect.h"
 
 #include <vector>
 
@@ -24,8 +25,9 @@ class MiniMap : public Component, public MiniMapView {
     bool rotateWithTarget = false;
     /// Objects whose markers the map shows this frame, in scene order (refreshed every late step).
     std::vector<SceneObject*> visibleMarkers;
-    /// The map's place on the screen (top-left corner and side, pixels; negative counts from the right
-    /// or bottom edge), where the marker icons are drawn over the map camera's picture.
+    /// The map's place on the screen (top-left corner and side; negative counts from the right or
+    /// bottom edge), where the marker icons are drawn over the map camera's picture. In the units of the
+    /// nearest canvas above the map's object, GUI screen pixels without one.
     Vec2 screenPosition{20, -220};
     float screenSize = 200;
     bool drawMarkers = true;
@@ -40,6 +42,8 @@ class MiniMap : public Component, public MiniMapView {
     Vec2 mapPoint(Vec3 world) const;
     /// The same before clamping: beyond -1..1 the point is off the map.
     Vec2 mapOffset(Vec3 world) const;
+    /// Where the map lies on a GUI screen of this size, in its pixels.
+    GuiRect screenSquare(Vec2 guiScreen) const;
     /// Rebuilds visibleMarkers now (the late step does it every frame).
     void refreshMarkers();
 

@@ -135,19 +135,23 @@ void LightingPass::bake(const SceneCache& active, uint64_t cityVersion) {
     ++poolVersion_;
 }
 
+float LightingPass::haloSize(const Light& l) {
+    if (l.type == LightType::Spot) return 0.3f + 0.05f * std::sqrt(l.range);
+    return 0.28f * std::sqrt(l.range) * std::clamp(std::sqrt(l.intensity), 0.5f, 1.6f);
+}
+
 void LightingPass::addHalo(const Light& l, Vec3 eye) {
     // A soft glow round the light itself: lamp heads read from afar, headlights when they face you.
     const Vec3 p = l.object()->position();
     const float d = distance(p, eye);
     if (d >= kHaloDistance || int(halos_.size()) >= kMaxHalos * 4) return;
     float k = 0.55f * std::clamp(l.intensity, 0.2f, 2.0f);
-    float size = 0.28f * std::sqrt(l.range) * std::clamp(std::sqrt(l.intensity), 0.5f, 1.6f);
+    float size = haloSize(l);
     if (l.type == LightType::Spot) {
         const float facing = d > 1e-3f ? dot(l.direction(), (eye - p) / d) : 0;
         if (facing <= 0) return;
         const float t = std::clamp(facing / 0.6f, 0.0f, 1.0f);
         k *= t * t * (3 - 2 * t);
-        size = 0.3f + 0.05f * std::sqrt(l.range);
     }
     const Color c{l.color.r * k, l.color.g * k, l.color.b * k, 1};
     const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};

@@ -21,6 +21,9 @@ class SceneCache;
 
 class LightingPass {
   public:
+    /// Half the side of the glow drawn round a light, in metres.
+    static float haloSize(const Light& l);
+
     void init();
     void release();
 

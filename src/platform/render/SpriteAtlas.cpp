@@ -289,7 +289,14 @@ void SpriteAtlas::build(const std::string& pictureDir) {
     std::vector<const Recipe*> placed;
     for (const Recipe* r : order) {
         if (x + r->w + pad > size_) x = 0, y += shelf + pad, shelf = 0;
-        if (y + r->h > size_) break;
+        if (y + r->h > size_) {
+            // Said, not silent: a picture left out shows as the panel in its place.
+            std::string out;
+            for (auto it = std::find(order.begin(), order.end(), r); it != order.end(); ++it)
+                out += std::string(out.empty() ? "" : ", ") + (*it)->name;
+            problems_.push_back("pictures: the atlas is full; left out: " + out);
+            break;
+        }
         Sprite s{r->name, x, y, r->w, r->h, r->border};
         const float inv = 1.0f / float(size_);
         if (s.name == "white") {

@@ -104,7 +104,42 @@ float Window::pixelRatio() const {
 
 void Window::setFullscreen(bool on) {
     if (on == fullscreen_) return;
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+    // The window is also moved and sized by hand: without a window manager to honour the request (a
+    // bare X server) it would keep its size while SDL reports the screen's, and draw clipped.
+    SDL_Rect screen{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const bool known = display >= 0 && SDL_GetDisplayBounds(display, &screen) == 0;
+    if (on) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        if (known) {
+            SDL_SetWindowPosition(window_, screen.x, screen.y);
+            SDL_SetWindowSize(window_, screen.w, screen.h);
+        }
+    }
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+    fullscreen_ = on;
+    if (!on && windowed_.w > 0) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    sizeChanged();
+}
+
+void Window::sizeChanged() {
+    checkSizeFrames_ = kCheckSizeFrames;
+}
+
+void Window::checkDrawableSize() {
+    if (checkSizeFrames_ <= 0) return;
+    --checkSizeFrames_;
+    GLint bound = 0, vp[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, 1, 1);
+    glViewport(vp[0], vp[1], vp[2], vp[3]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(bound));
 }
 
 bool Window::setVsync(bool on) {

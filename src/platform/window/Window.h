@@ -37,6 +37,14 @@ class Window {
 
     bool fullscreen() const { return fullscreen_; }
     void setFullscreen(bool on);
+    /// To be called when the system reports a new size (the user's resize; setFullscreen calls it):
+    /// for the next frames the driver is made to look at the drawable's size again. Mesa's software
+    /// renderer looks only when the viewport changes, so a size reported before the window had it (full
+    /// screen, where the window manager resizes the window a little later) would keep the picture
+    /// clipped to the old size.
+    void sizeChanged();
+    /// Called before each frame is drawn; does the looking while sizeChanged's frames last.
+    void checkDrawableSize();
     /// True when swaps wait for the display's refresh; false means the caller limits the frame rate.
     bool vsync() const { return vsync_; }
     /// Asks for vsync (adaptive first, then plain) or none; returns whether it is on.
@@ -65,6 +73,11 @@ class Window {
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool fullscreen_ = false;
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } windowed_;  // where the window was before full screen
+    static constexpr int kCheckSizeFrames = 90;
+    int checkSizeFrames_ = 0;
     bool vsync_ = false;
     bool cursorLocked_ = false;
 };

@@ -169,6 +169,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
     };
     engine.drawHook = [&] {
         show();
+        window->checkDrawableSize();
         int w = 0, h = 0;
         window->drawableSize(w, h);
         renderer.drawFrame(engine, w, h);
@@ -209,6 +210,8 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) quit = true;
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                window->sizeChanged();
             if (e.type == SDL_WINDOWEVENT) {
                 bool lost = e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                             e.window.event == SDL_WINDOWEVENT_MINIMIZED;
