@@ -4,6 +4,7 @@
 #include "combat/GameManager.h"
 #include "combat/PlayerController.h"
 #include "core/SceneRefs.h"
+#include "frontend/SettingsScreen.h"
 #include "platform/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/kits/WeaponController.h"
@@ -48,6 +49,9 @@ GuiRect GameUI::firstButtonRect(int sw, int sh) {
 }
 GuiRect GameUI::menuButtonRect(int sw, int sh) {
     return {float(sw / 2 - 150), float(sh / 2 + 100), 300, 40};
+}
+GuiRect GameUI::settingsButtonRect(int sw, int sh) {
+    return {float(sw / 2 - 150), float(sh / 2 + 150), 300, 40};
 }
 
 std::string GameUI::weaponText(const WeaponLauncher& w) {
@@ -139,15 +143,24 @@ void GameUI::drawPanel(Gui& gui, const char* title) {
     if (!Logo.empty()) gui.texture(logoRect(sw, sh, size), Logo);
 }
 
+bool GameUI::settingsShowing() const {
+    const SettingsScreen* s = alive(Settings) ? Settings->getComponent<SettingsScreen>() : nullptr;
+    return s && s->showing();
+}
+
 void GameUI::drawPaused(Gui& gui) {
     holdPlayer();
     Time& time = gameTime();
     time.setTimeScale(0);
+    const bool wasShown = settingsShown_;
+    settingsShown_ = settingsShowing();
+    if (settingsShown_) return;
     drawPanel(gui, "Pause");
     const int sw = gui.screenWidth(), sh = gui.screenHeight();
     // Without a pointer: Escape (or Start) takes the player back as it brought them here, Enter resumes too.
     const Input& in = engine().input();
-    const bool keys = in.getKeyDown("Escape") || in.getKeyDown("Return") || in.getKeyDown("Keypad Enter");
+    const bool keys =
+        !wasShown && (in.getKeyDown("Escape") || in.getKeyDown("Return") || in.getKeyDown("Keypad Enter"));
     if (gui.button(firstButtonRect(sw, sh), "Resume") || keys) {
         Mode = kPlaying;
         time.setTimeScale(1);
@@ -156,6 +169,14 @@ void GameUI::drawPaused(Gui& gui) {
         time.setTimeScale(1);
         Mode = kPlaying;
         leaveTo(kMenuScene);
+        return;
+    }
+    if (Settings && gui.button(settingsButtonRect(sw, sh), "Settings")) {
+        if (auto* s =
+                required(Settings, *this, "Settings") ? Settings->getComponent<SettingsScreen>() : nullptr)
+            s->Open();
+        else
+            logError("{}: Settings holds no SettingsScreen", describe(*this));
     }
 }
 
@@ -190,5 +211,6 @@ NR_REGISTER(GameUI, c) {
     c.field("Logo", &GameUI::Logo);
     c.field("Mode", &GameUI::Mode);
     c.field("LogoSize", &GameUI::LogoSize);
+    c.field("Settings", &GameUI::Settings);
     c.op("Pause", &GameUI::Pause);
 }

@@ -4,7 +4,9 @@
 // or reload progress lower right and the help line lower left. Paused and game over: the world dimmed
 // behind a title, the logo and two buttons in the middle. Escape pauses; on the pause screen Escape or
 // Enter resumes; on the game-over screen Enter (or the fire button) restarts and Escape (or the second
-// button) leaves for the combat menu.
+// button) leaves for the combat menu. Settings on the pause screen opens the settings screen (a canvas
+// prefab the scene holds); while it shows, the pause screen steps aside beneath it, still paused, and
+// comes back when the settings screen is backed out of.
 //
 //   Mode   screen      time scale            the plane's controls
 //   0      playing     as it is              on
@@ -34,6 +36,9 @@ class GameUI : public Behaviour {
     int Mode = kPlaying;
     /// The size the logo is drawn at, in GUI pixels; zero: the picture's own size.
     Vec2 LogoSize;
+    /// The settings screen's object (its SettingsScreen behaviour), opened from the pause screen; none:
+    /// the pause screen has no Settings button.
+    SceneObject* Settings = nullptr;
 
     static constexpr int kPlaying = 0, kGameOver = 1, kPaused = 2;
     static constexpr const char* kMenuScene = "Mainmenu";
@@ -51,6 +56,7 @@ class GameUI : public Behaviour {
     static GuiRect logoRect(int sw, int sh, Vec2 logoSize);
     static GuiRect firstButtonRect(int sw, int sh);
     static GuiRect menuButtonRect(int sw, int sh);
+    static GuiRect settingsButtonRect(int sw, int sh);
     /// What the weapon line shows for a launcher: its rounds, "Reloading n%", or nothing (empty).
     static std::string weaponText(const WeaponLauncher& w);
 
@@ -69,6 +75,7 @@ class GameUI : public Behaviour {
     void holdPlayer();
     void findPlayer();
     void leaveTo(const std::string& scene);
+    bool settingsShowing() const;
 
     // Found in the scene; the player's plane is destroyed when it dies.
     Weak<GameManager> game;
@@ -77,6 +84,8 @@ class GameUI : public Behaviour {
     bool warnedArmor_ = false;
     int shownMode_ = kPlaying;
     double gameOverSince_ = 0;
+    // The settings screen showed on the last draw: the key that closed it does not act here too.
+    bool settingsShown_ = false;
 };
 
 }  // namespace nr

@@ -29,6 +29,11 @@ void SettingsScreen::CloseControls() {
     setActiveRef(settings, true, *this, "settings");
 }
 
+bool SettingsScreen::showing() const {
+    return (alive(settings) && settings->activeInHierarchy()) ||
+           (alive(controls) && controls->activeInHierarchy());
+}
+
 void SettingsScreen::Defaults() {
     for (const keys::Key& k : keys::kPlayerSettings) playerSettings::change(k, k.defaultValue);
     if (SceneObject* s = required(settings, *this, "settings"))

@@ -20,6 +20,8 @@ class SettingsScreen : public Behaviour {
     void OpenControls();
     void CloseControls();
     void Defaults();
+    /// The settings or the controls panel is up.
+    bool showing() const;
 };
 
 }  // namespace nr

@@ -10,6 +10,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIRect.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace nr {
@@ -26,7 +27,9 @@ template <class F>
 void TouchLayout::eachBlock(F f) const {
     if (!object()) return;
     for (SceneObject* block : object()->children())
-        if (allChildren || holdsControls(block)) f(*block);
+        if (allChildren || holdsControls(block) ||
+            std::find(blocks.begin(), blocks.end(), block) != blocks.end())
+            f(*block);
 }
 
 TouchLayout::Design TouchLayout::read() const {
@@ -88,9 +91,40 @@ void TouchLayout::applyTo(float scale, bool mirrored) {
             r.anchoredPosition.x = -r.anchoredPosition.x;
         }
     }
+    if (mirrored) keepRowsInOrder(rects);
     for (size_t i = 0; i < texts.size(); ++i)
         texts[i]->fontSize = int(std::lround(design_.fontSizes[i] * scale));
     for (size_t i = 0; i < sticks.size(); ++i) sticks[i]->radius = design_.radii[i] * scale;
+}
+
+// Mirrored, the buttons of a row trade places among their siblings, so that the row reads as designed.
+void TouchLayout::keepRowsInOrder(const std::vector<UIRect*>& rects) const {
+    std::vector<std::vector<UIRect*>> rows;  // the listed buttons' own rects, by parent, in walk order
+    for (UIRect* r : rects) {
+        if (std::find(inOrder.begin(), inOrder.end(), r->object()) == inOrder.end()) continue;
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& row) {
+            return row[0]->object()->parent() == r->object()->parent();
+        });
+        if (row == rows.end())
+            rows.push_back({r});
+        else
+            row->push_back(r);
+    }
+    for (const auto& row : rows) {
+        struct Place {
+            Vec2 anchorMin, anchorMax, pivot, anchoredPosition;
+        };
+        std::vector<Place> places;
+        for (const UIRect* r : row)
+            places.push_back({r->anchorMin, r->anchorMax, r->pivot, r->anchoredPosition});
+        for (size_t i = 0; i < row.size(); ++i) {
+            const Place& p = places[row.size() - 1 - i];
+            row[i]->anchorMin = p.anchorMin;
+            row[i]->anchorMax = p.anchorMax;
+            row[i]->pivot = p.pivot;
+            row[i]->anchoredPosition = p.anchoredPosition;
+        }
+    }
 }
 
 }  // namespace nr
@@ -99,5 +133,7 @@ using nr::TouchLayout;
 
 NR_REGISTER(TouchLayout, c) {
     c.field("allChildren", &TouchLayout::allChildren);
+    c.field("blocks", &TouchLayout::blocks);
+    c.field("inOrder", &TouchLayout::inOrder);
     c.op("Apply", &TouchLayout::Apply);
 }

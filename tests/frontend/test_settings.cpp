@@ -16,6 +16,7 @@
 #include "platform/services/Application.h"
 #include "platform/services/SettingsCommand.h"
 #include "platform/services/SettingsStore.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Text.h"
@@ -23,6 +24,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -239,6 +241,40 @@ TEST_F(TouchLayoutTest, LeftHandedMirrorsTheControlBlocksAndTheirContentsAndSize
     EXPECT_FLOAT_EQ(stick->getComponent<Joystick>()->radius, 100);
 }
 
+TEST_F(TouchLayoutTest, ListedBlocksOfPlainButtonsGoWithTheControls) {
+    SceneObject* guns = block("Guns", {1, 0}, {1, 0}, {-50, 330});
+    SceneObject* fire = scene().createObject("Fire");
+    fire->setParent(guns);
+    fire->addComponent<UIRect>()->anchoredPosition = {-20, 0};
+    fire->addComponent<Button>();
+    layout->blocks = {guns};
+    frames(1);
+    set(1, true);
+    EXPECT_EQ(rect(guns).anchorMin, (Vec2{0, 0}));
+    EXPECT_EQ(rect(guns).anchoredPosition, (Vec2{50, 330}));
+    EXPECT_EQ(rect(fire).anchoredPosition, (Vec2{20, 0}));
+    EXPECT_EQ(rect(clock).anchoredPosition, (Vec2{-200, -30}));
+}
+
+TEST_F(TouchLayoutTest, ARowListedInOrderStillReadsLeftToRightWhenMirrored) {
+    // turn left and turn right, bottom left; on the right hand side, left must stay left of right
+    SceneObject* turnLeft = block("Turn Left", {0, 0}, {0, 0}, {60, 430});
+    SceneObject* turnRight = block("Turn Right", {0, 0}, {0, 0}, {240, 430});
+    turnLeft->addComponent<HoldButton>();
+    turnRight->addComponent<HoldButton>();
+    layout->inOrder = {turnLeft, turnRight};
+    frames(1);
+    set(1, true);
+    EXPECT_EQ(rect(turnLeft).anchorMin, (Vec2{1, 0}));
+    EXPECT_EQ(rect(turnLeft).anchoredPosition, (Vec2{-240, 430}));
+    EXPECT_EQ(rect(turnRight).anchoredPosition, (Vec2{-60, 430}));
+    EXPECT_EQ(rect(stick).anchoredPosition, (Vec2{-70, 70}));  // not in the row
+    set(1, false);
+    EXPECT_EQ(rect(turnLeft).anchoredPosition, (Vec2{60, 430}));
+    EXPECT_EQ(rect(turnRight).anchorMin, (Vec2{0, 0}));
+    EXPECT_EQ(rect(turnRight).anchoredPosition, (Vec2{240, 430}));
+}
+
 TEST_F(TouchLayoutTest, AHudThatAppearsLaterStartsInTheStoredLayout) {
     hud->setActive(false);
     set(1.2f, true);
@@ -246,6 +282,38 @@ TEST_F(TouchLayoutTest, AHudThatAppearsLaterStartsInTheStoredLayout) {
     frames(1);
     EXPECT_EQ(rect(stick).anchorMin, (Vec2{1, 0}));
     EXPECT_NEAR(rect(stick).sizeDelta.x, 120, 1e-3);
+}
+
+// The on-screen stick steers on the same curve as the gamepad's stick: a half push answers 0.5^(1/s) at
+// sensitivity s, a full push is full lock at any, and only the steering axis is bent.
+TEST_F(PlayerSettingsTest, TheOnScreenStickSteersOnTheSensitivityCurve) {
+    Joystick* stick = scene().createObject("Stick")->addComponent<Joystick>();
+    stick->radius = 100;
+    Input& in = engine->input();
+    struct Case {
+        int sensitivity;  // the stored value, percent
+        float dx, dy;
+        float horizontal;
+    };
+    const Case cases[] = {
+        {100, 50, 0, 0.5f}, {200, 50, 0, 0.70710677f}, {50, -50, 0, -0.25f},
+        {200, 100, 0, 1},   {50, -100, 0, -1},         {200, 30, 40, 0.5477226f},  // the push up is not bent
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sensitivity << "% " << c.dx);
+        playerSettings::change(keys::steerSensitivity, c.sensitivity);
+        in.drag(stick->object(), c.dx, c.dy);
+        frames(1);
+        EXPECT_NEAR(in.getAxis("Horizontal"), c.horizontal, 1e-5);
+        EXPECT_NEAR(std::fabs(in.getAxis("Vertical")), std::fabs(c.dy) / 100, 1e-5);
+        frames(1);  // let go
+        EXPECT_EQ(in.getAxis("Horizontal"), 0.0f);
+    }
+    // A stick on other axes (the aircraft's) answers as pushed.
+    stick->horizontalAxis = "Mouse X";
+    in.drag(stick->object(), 50, 0);
+    frames(1);
+    EXPECT_NEAR(in.getAxis("Mouse X"), 0.5f, 1e-5);
 }
 
 }  // namespace

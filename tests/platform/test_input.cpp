@@ -96,6 +96,19 @@ TEST_F(InputTest, KeysFromTwoSourcesStayDownUntilBothLetGo) {
     EXPECT_TRUE(in().getKeyUp("C"));
 }
 
+TEST_F(InputTest, AKeyTappedBetweenTwoFramesIsPressedForOneFrame) {
+    Input::SourceId k = in().addSource("keyboard");
+    in().setKeySource(k, "Escape", true);
+    in().setKeySource(k, "Escape", false);
+    frames(1);
+    EXPECT_TRUE(in().getKeyDown("Escape"));
+    frames(1);
+    EXPECT_FALSE(in().getKey("Escape"));
+    EXPECT_TRUE(in().getKeyUp("Escape"));
+    frames(1);
+    EXPECT_FALSE(in().getKeyUp("Escape"));
+}
+
 TEST_F(InputTest, ScriptedDragFeedsMouseAxesForOneFrameAndMarksWhatWasDragged) {
     SceneObject* car = scene().createObject("Car");
     SceneObject* body = scene().createObject("Body", car);

@@ -157,7 +157,11 @@ void Input::setKeySource(SourceId id, std::string_view key, bool down) {
     Source* s = source(id);
     if (!s || key.empty()) return;
     auto it = s->keys.find(key);
-    if (down && it == s->keys.end()) s->keys.emplace(key);
+    if (down && it == s->keys.end()) {
+        s->keys.emplace(key);
+        // A key let go again before the next frame (a quick tap on a slow frame) still counts as pressed.
+        pendingTaps_.emplace_back(key);
+    }
     if (!down && it != s->keys.end()) s->keys.erase(it);
 }
 
@@ -437,6 +441,11 @@ void Input::combine() {
             for (const std::string& k : s.keys) press(k);
     for (const std::string& k : pendingTaps_) press(k);
     pendingTaps_.clear();
+}
+
+float Input::steered(float v, float sensitivity) {
+    if (!(sensitivity > 0) || sensitivity == 1) return v;
+    return std::copysign(std::pow(std::min(1.0f, std::fabs(v)), 1 / sensitivity), v);
 }
 
 void Input::setControlOptions(const ControlOptions& o) {

@@ -126,6 +126,8 @@ class Input {
     /// "Horizontal" (steering) ramps faster or slower with the steering sensitivity.
     void setAxisRamp(SourceId id, std::string_view name, float seconds);
     void clearAxisSource(SourceId id, std::string_view name);
+    /// Holds a key down from this source, or lets it go; a key down and up again between two frames reads
+    /// as pressed for one frame.
     void setKeySource(SourceId id, std::string_view key, bool down);
     /// Drops every value of one source (a widget that stops feeding).
     void clearSource(SourceId id);
@@ -157,6 +159,10 @@ class Input {
     /// the next layout (the on-screen controls). Values are brought into their ranges.
     void setControlOptions(const ControlOptions& options);
     const ControlOptions& controlOptions() const { return controlOptions_; }
+    /// A steering stick's answer (the gamepad's or the on-screen one) to a deflection past its dead zone,
+    /// at a steering sensitivity: |v|^(1/sensitivity), so that full travel is full lock at any
+    /// sensitivity and a higher one turns more for a small push.
+    static float steered(float v, float sensitivity);
     /// Grows by one at every change of the control options, so that readers re-apply only then.
     int controlOptionsRevision() const { return controlRevision_; }
     /// Behaviours ask for a locked (hidden, captured) cursor; the window applies it.

@@ -46,6 +46,8 @@ void Joystick::feed() {
     in.clearSource(source_);
     if (held_) {
         Vec2 v = value();
+        // The steering stick answers as the gamepad's does, on the player's sensitivity curve.
+        if (horizontalAxis == kSteeringAxis) v.x = Input::steered(v.x, in.controlOptions().steerSensitivity);
         in.setAxisSource(source_, horizontalAxis, v.x);
         in.setAxisSource(source_, verticalAxis, v.y);
     }

@@ -2,7 +2,8 @@
 // An on-screen stick. While dragged — the pointer went down on it and moves, or a touch or a scenario
 // drags it — it feeds two named axes through Input, like a gamepad stick would: the offset from where
 // the drag began, in canvas units, over `radius`, limited to the unit circle, and 0 inside the dead
-// zone. Letting go snaps it back to 0.
+// zone; the steering axis answers on the player's sensitivity curve, as the gamepad's stick does.
+// Letting go snaps it back to 0.
 
 #include "platform/input/Input.h"
 #include "platform/scene/Component.h"
@@ -14,7 +15,9 @@ namespace nr {
 
 class Joystick : public Component, public PointerHandler {
   public:
-    std::string horizontalAxis = "Horizontal";
+    /// The axis that steers: fed on the steering sensitivity's curve (Input::steered).
+    static constexpr const char* kSteeringAxis = "Horizontal";
+    std::string horizontalAxis = kSteeringAxis;
     std::string verticalAxis = "Vertical";
     float radius = 100;             // canvas units for a full deflection
     float deadZone = 0.1f;          // fraction of the radius that reads as 0

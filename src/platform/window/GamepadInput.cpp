@@ -26,11 +26,6 @@ float GamepadInput::shaped(float raw, float deadZone) {
     return std::copysign(std::min(1.0f, (m - deadZone) / (1 - deadZone)), raw);
 }
 
-float GamepadInput::steered(float v, float sensitivity) {
-    if (!(sensitivity > 0) || sensitivity == 1) return v;
-    return std::copysign(std::pow(std::min(1.0f, std::fabs(v)), 1 / sensitivity), v);
-}
-
 GamepadInput::GamepadInput(Input& input, UiNavigator* navigator)
     : input_(input), source_(input.addSource("gamepad")), navigator_(navigator) {}
 

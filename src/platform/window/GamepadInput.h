@@ -61,9 +61,10 @@ class GamepadInput {
     static const std::vector<ButtonBinding>& buttonBindings();
     /// A stick or trigger value after the dead zone: 0 inside it, then rising linearly to ±1.
     static float shaped(float raw, float deadZone = kDeadZone);
-    /// The steering stick's answer to a shaped value at a steering sensitivity: |v|^(1/sensitivity), so
-    /// that full travel is full lock at any sensitivity and a higher one turns more for a small push.
-    static float steered(float shapedValue, float sensitivity);
+    /// The steering stick's answer to a shaped value: Input::steered.
+    static float steered(float shapedValue, float sensitivity) {
+        return Input::steered(shapedValue, sensitivity);
+    }
 
     /// Feeds `input` through a source of its own, removed again with this object; `navigator`, when
     /// given, is refreshed by the caller before each feed and outlives this object.
