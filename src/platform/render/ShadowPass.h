@@ -33,7 +33,7 @@ class ShadowPass {
     static constexpr float kDepth = 300;    // metres of depth either side of its centre
     static constexpr float kRecentre = 32;  // the static part is drawn again when the view moved this far
     static constexpr float kPrepare = 20;   // the next one is begun when it moved this far
-    static constexpr int kSteps = 8;        // frames the next one is drawn over
+    static constexpr int kSteps = 12;       // frames the next one is drawn over
 
     bool init(std::string& error);
     void release();
