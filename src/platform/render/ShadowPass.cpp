@@ -35,8 +35,7 @@ void depthTexture(GLuint& tex, int size) {
 
 bool ShadowPass::init(std::string& error) {
     bool ok = true;
-    for (auto [tex, fbo] :
-         {std::pair{&map_, &mapFbo_}, std::pair{&static_, &staticFbo_}, std::pair{&next_, &nextFbo_}}) {
+    for (auto [tex, fbo] : {std::pair{&map_, &mapFbo_}, std::pair{&static_, &staticFbo_}}) {
         depthTexture(*tex, kSize);
         glGenFramebuffers(1, fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, *fbo);
@@ -45,6 +44,11 @@ bool ShadowPass::init(std::string& error) {
         glReadBuffer(GL_NONE);
         ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
+    // The next static part's texture exists only while it is drawn.
+    glGenFramebuffers(1, &nextFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, nextFbo_);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     depthTexture(none_, 1);
     const float one = 1;
@@ -60,6 +64,16 @@ void ShadowPass::release() {
     glDeleteFramebuffers(3, fbos);
     map_ = static_ = next_ = none_ = mapFbo_ = staticFbo_ = nextFbo_ = 0;
     staticValid_ = on_ = preparing_ = false;
+}
+
+void ShadowPass::dropNext() {
+    preparing_ = false;
+    if (!next_) return;
+    // Off its framebuffer first, or the texture would outlive its name.
+    glBindFramebuffer(GL_FRAMEBUFFER, nextFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glDeleteTextures(1, &next_);
+    next_ = 0;
 }
 
 ShadowPass::Placement ShadowPass::place(Vec3 centre, Vec3 sunDir) {
@@ -114,11 +128,14 @@ void ShadowPass::render(const View& main, const Environment& env, StaticGeometry
         glUniformMatrix4fv(programs.shadowCityVP(), 1, GL_FALSE, viewProj_.m);
         city.drawCasters(area_, env.sunDir, programs, stats);
         staticValid_ = true;
-        preparing_ = false;
+        dropNext();
         dirty_[0] = 0, dirty_[1] = 0, dirty_[2] = kSize, dirty_[3] = kSize;
     } else if (preparing_ || moved > kPrepare) {
         if (!preparing_) {
             nextPlace_ = place(centre, env.sunDir);
+            depthTexture(next_, kSize);
+            glBindFramebuffer(GL_FRAMEBUFFER, nextFbo_);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, next_, 0);
             nextBatch_ = 0;
             nextBudget_ = std::max<size_t>(city.casterCount(nextPlace_.area) / kSteps, 1);
             preparing_ = true;
@@ -134,7 +151,7 @@ void ShadowPass::render(const View& main, const Environment& env, StaticGeometry
             std::swap(staticFbo_, nextFbo_);
             centre_ = nextPlace_.centre, viewProj_ = nextPlace_.viewProj, matrix_ = nextPlace_.matrix;
             area_ = nextPlace_.area;
-            preparing_ = false;
+            dropNext();
             dirty_[0] = 0, dirty_[1] = 0, dirty_[2] = kSize, dirty_[3] = kSize;
         }
     }

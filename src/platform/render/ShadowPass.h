@@ -60,6 +60,8 @@ class ShadowPass {
         Frustum area;
     };
     static Placement place(Vec3 centre, Vec3 sunDir);
+    /// Forgets the next static part, and frees its texture (two megabytes, needed a few frames in 150).
+    void dropNext();
 
     GLuint map_ = 0, mapFbo_ = 0, static_ = 0, staticFbo_ = 0, none_ = 0;
     GLuint next_ = 0, nextFbo_ = 0;  // the static part being drawn round where the view is now
