@@ -4,7 +4,9 @@
 //   BM_CombatWreckBurst   50 enemies wrecked in one frame, then the debris flying and being cleared away;
 //                         target: no frame above 4 ms
 //   BM_CombatSoak10min    ten minutes of a fight with the waves coming, the plane circling and firing:
-//                         resident memory after the first minute and at the end (target: within 10%)
+//                         resident memory after the first minute and at the end (target: within 10%),
+//                         and the scene's objects and components then (destroyed ones are freed, so
+//                         these stay flat too)
 //   BM_CombatWindowFrame  a whole frame of that fight drawn in a hidden 1280 x 720 window on the
 //                         software rasteriser with the automatic resolution share; target median 20 ms
 // The plane cannot die here: its armour is topped up before every frame.
@@ -22,6 +24,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/scene/Weak.h"
 #include "platform/services/Console.h"
 
 #include <SDL2/SDL.h>
@@ -122,11 +125,12 @@ class Fight {
     /// The walk over the scene happens once; the copies are followed from then on.
     void fillEnemies(int count) {
         if (!counted_) {
-            enemies_ = enemies();
+            const std::vector<nr::DamageManager123*> found = enemies();
+            enemies_.assign(found.begin(), found.end());
             counted_ = true;
         }
         std::erase_if(enemies_, [](nr::DamageManager123* r) {
-            return r->destroyed() || !r->object()->activeInHierarchy() || !r->isAlive();
+            return !r || r->destroyed() || !r->object()->activeInHierarchy() || !r->isAlive();
         });
         std::vector<nr::SceneObject*> models;
         for (const char* path : {"Ground Enemies/Tank 1", "Air Enemies/Drone 1", "Air Enemies/Drone 2"})
@@ -144,7 +148,7 @@ class Fight {
     /// Player shells and rockets and enemy missiles in the sky above the roofs, flying every way, until
     /// `count` of those made here are in flight (the enemies' and the plane's own shots come on top).
     void fillProjectiles(int count) {
-        std::erase_if(shots_, [](nr::MissileMover* m) { return m->destroyed() || m->ended; });
+        std::erase_if(shots_, [](nr::MissileMover* m) { return !m || m->destroyed() || m->ended; });
         const char* kinds[] = {"Player Shell", "Enemy Missile", "Player Rocket", "Enemy Shell"};
         for (int i = int(shots_.size()); i < count; ++i) {
             nr::SceneObject* t = scene().findTemplate(kinds[i % 4]);
@@ -172,8 +176,9 @@ class Fight {
 
   private:
     std::unique_ptr<nr::Engine> engine_;
-    std::vector<nr::DamageManager123*> enemies_;
-    std::vector<nr::MissileMover*> shots_;
+    // Followed over many frames, while the engine frees what is destroyed: Weak, so they turn null.
+    std::vector<nr::Weak<nr::DamageManager123>> enemies_;
+    std::vector<nr::Weak<nr::MissileMover>> shots_;
     bool counted_ = false;
     nr::SceneObject* plane_ = nullptr;
     nr::DamageManager123* armor_ = nullptr;
@@ -240,7 +245,14 @@ void BM_CombatWreckBurst(benchmark::State& state) {
         f.engine().frame(kFrame);
         std::vector<nr::DamageManager123*> all = f.enemies();
         exec->victims.assign(all.begin(), all.begin() + std::min<size_t>(kWrecks, all.size()));
-        const size_t before = f.scene().allObjects().size();
+        // What the burst makes: the objects newer than every one before it (the dead ones are freed
+        // meanwhile).
+        uint64_t newest = 0;
+        for (const auto& o : f.scene().allObjects()) newest = std::max(newest, o->sequence());
+        auto madeSince = [&f](uint64_t mark) {
+            return double(std::count_if(f.scene().allObjects().begin(), f.scene().allObjects().end(),
+                                        [mark](const auto& o) { return o->sequence() > mark; }));
+        };
         // The burst, then the debris until it is all cleared (3 s) and a little more.
         auto start = Clock::now();
         for (int i = 0; i < 200; ++i) {
@@ -249,7 +261,7 @@ void BM_CombatWreckBurst(benchmark::State& state) {
             const double ms = msSince(t0);
             if (i == 0) burst = ms;
             if (i == 0) state.counters["wreck_ms"] = exec->ms;
-            if (i == 1) pieces = double(f.scene().allObjects().size() - before);
+            if (i == 1) pieces = madeSince(newest);
             worst = std::max(worst, ms);
         }
         state.SetIterationTime(msSince(start) / 1000);
@@ -263,7 +275,9 @@ BENCHMARK(BM_CombatWreckBurst)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 void BM_CombatSoak10min(benchmark::State& state) {
     constexpr double kGameSeconds = 600;
-    double wallS = 0, rss60 = 0, rssEnd = 0, rssMax = 0, kills = 0, objects = 0;
+    double wallS = 0, rss60 = 0, rssEnd = 0, rssMax = 0, kills = 0;
+    double objects60 = 0, objectsEnd = 0, objectsMax = 0, components60 = 0, componentsEnd = 0,
+           componentsMax = 0;
     for (auto _ : state) {
         Fight f;
         std::string error;
@@ -279,14 +293,25 @@ void BM_CombatSoak10min(benchmark::State& state) {
             // Back over the middle every half minute, so the fight stays where the enemies are.
             if (i % 1800 == 0) f.plane()->setPosition({0, 80, -60});
             f.engine().frame(kFrame);
-            if (i == int(60 / kFrame)) rss60 = rssMb();
+            const double objects = double(f.scene().allObjects().size());
+            const double components = double(f.scene().componentCount());
+            if (i == int(60 / kFrame)) {
+                rss60 = rssMb();
+                objects60 = objects;
+                components60 = components;
+            }
             if (i % 600 == 0) rssMax = std::max(rssMax, rssMb());
+            if (i >= int(60 / kFrame)) {
+                objectsMax = std::max(objectsMax, objects);
+                componentsMax = std::max(componentsMax, components);
+            }
         }
         wallS = msSince(t0) / 1000;
         state.SetIterationTime(wallS);
         rssEnd = rssMb();
         rssMax = std::max(rssMax, rssEnd);
-        objects = double(f.scene().allObjects().size());
+        objectsEnd = double(f.scene().allObjects().size());
+        componentsEnd = double(f.scene().componentCount());
         if (nr::SceneObject* g = f.scene().find("Game"))
             if (auto* gm = g->getComponent<nr::GameManager>()) kills = gm->Killed;
     }
@@ -296,7 +321,12 @@ void BM_CombatSoak10min(benchmark::State& state) {
     state.counters["rss_max_mb"] = rssMax;
     state.counters["growth_pct"] = rss60 > 0 ? (rssMax - rss60) / rss60 * 100 : 0;
     state.counters["kills"] = kills;
-    state.counters["objects_ever"] = objects;
+    state.counters["objects_60s"] = objects60;
+    state.counters["objects_max"] = objectsMax;
+    state.counters["objects_end"] = objectsEnd;
+    state.counters["components_60s"] = components60;
+    state.counters["components_max"] = componentsMax;
+    state.counters["components_end"] = componentsEnd;
     state.counters["target_pct"] = 10;
 }
 BENCHMARK(BM_CombatSoak10min)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

@@ -1,5 +1,6 @@
 // The engine's own overhead: per-frame steps, an empty frame, delayed calls and routines, each beside
-// the plain loop that shows the limit.
+// the plain loop that shows the limit; and copies made and destroyed all the time (what a fight does),
+// with the objects and components the scene holds then.
 
 #include "platform/Engine.h"
 #include "platform/scene/ClassBuilder.h"
@@ -18,6 +19,12 @@ namespace {
 struct Ticker : Behaviour {
     float v = 0;
     void update() override { v += gameTime().deltaTime(); }
+};
+
+// Keeps references in registered fields: the engine nulls those that point at what it frees.
+struct Holder : Behaviour {
+    SceneObject* target = nullptr;
+    std::vector<SceneObject*> targets;
 };
 
 struct Waiter : Behaviour {
@@ -41,8 +48,13 @@ std::unique_ptr<Engine> quietEngine() {
 }  // namespace
 }  // namespace nr::bench
 
+using nr::bench::Holder;
 using nr::bench::Ticker;
 using nr::bench::Waiter;
+NR_REGISTER(Holder, c) {
+    c.field("target", &Holder::target);
+    c.field("targets", &Holder::targets);
+}
 NR_REGISTER(Ticker, c) {
     c.field("v", &Ticker::v);
 }
@@ -143,6 +155,50 @@ void BM_Routines10k_Wait1s(benchmark::State& state) {
     state.counters["target_us"] = 100;
 }
 BENCHMARK(BM_Routines10k_Wait1s)->Unit(benchmark::kMicrosecond)->Iterations(6000);
+
+// 10,000 running behaviours, 1,000 of them holding references, and 50 copies of a two-object template
+// (with a behaviour that refers into the copy) made in each frame and destroyed half a second later, as
+// the air combat's shots and effects are. The scene's objects and components at the start of the timed
+// frames and at their end show that what is destroyed is freed.
+void BM_CopyChurn50(benchmark::State& state) {
+    auto engine = quietEngine();
+    Scene& scene = engine->scene();
+    std::vector<SceneObject*> stable;
+    for (int i = 0; i < 10000; ++i) {
+        SceneObject* o = scene.createObject("T");
+        o->addComponent<Ticker>();
+        stable.push_back(o);
+    }
+    for (size_t i = 0; i < 1000; ++i) {
+        auto* h = stable[i]->addComponent<Holder>();
+        h->target = stable[(i * 7) % stable.size()];
+        h->targets = {stable[i], stable[i + 1]};
+    }
+    SceneObject* shot = scene.createDetached("Shot");
+    SceneObject* trail = scene.createDetached("Trail", shot);
+    shot->addComponent<Ticker>();
+    auto* inner = shot->addComponent<Holder>();
+    inner->target = trail;
+    inner->targets = {shot, stable[0]};
+    scene.addTemplate(shot);
+    auto churn = [&] {
+        for (int i = 0; i < 50; ++i) Component::destroy(scene.instantiate(shot), 0.5f);
+    };
+    for (int i = 0; i < 120; ++i) {
+        churn();
+        engine->frame(kDt);
+    }
+    state.counters["objects_start"] = double(scene.allObjects().size());
+    state.counters["components_start"] = double(scene.componentCount());
+    for (auto _ : state) {
+        churn();
+        engine->frame(kDt);
+    }
+    state.counters["objects_end"] = double(scene.allObjects().size());
+    state.counters["components_end"] = double(scene.componentCount());
+    state.counters["awaiting_reclaim"] = double(engine->awaitingReclaim());
+}
+BENCHMARK(BM_CopyChurn50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace nr::bench

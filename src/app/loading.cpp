@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/Weak.h"
 #include "platform/services/Console.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -26,7 +27,7 @@ Routine loading::loadingScreen(std::string scen) {
         co_return;
     }
     asyn->allowSceneActivation = false;
-    Slider* bar = required(slider, *this, "slider");
+    Weak<Slider> bar = required(slider, *this, "slider");  // held across frames
     while (!asyn->isDone()) {
         // A held load stops at exactly 0.9; the bar jumps to full there and never shows 0.9 to 1.
         bool held = asyn->progress() >= kHeldProgress;

@@ -6,6 +6,7 @@
 // `Myself`.
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Weak.h"
 
 #include <string>
 
@@ -56,7 +57,7 @@ class Enemy : public Behaviour {
     float fallvelocity = 0;
     Vec3 moveDirection_;
     int state_ = kRunning;
-    CharacterController* characterController = nullptr;
+    Weak<CharacterController> characterController;  // its own, but it may be destroyed alone
     bool isGrounded = false;
     bool warnedController_ = false;
     bool warnedPoses_ = false;

@@ -12,6 +12,7 @@
 //   2      paused      0 (1 again on leave)  off
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Weak.h"
 #include "platform/ui/GuiRect.h"
 #include "platform/ui/GuiSkin.h"
 
@@ -69,9 +70,10 @@ class GameUI : public Behaviour {
     void findPlayer();
     void leaveTo(const std::string& scene);
 
-    GameManager* game = nullptr;
-    PlayerController* play = nullptr;
-    WeaponController* weapon = nullptr;
+    // Found in the scene; the player's plane is destroyed when it dies.
+    Weak<GameManager> game;
+    Weak<PlayerController> play;
+    Weak<WeaponController> weapon;
     bool warnedArmor_ = false;
     int shownMode_ = kPlaying;
     double gameOverSince_ = 0;

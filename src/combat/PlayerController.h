@@ -9,6 +9,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Weak.h"
 
 namespace nr {
 
@@ -61,8 +62,8 @@ class PlayerController : public Behaviour {
     void buttons();
     WeaponController* weapons();
 
-    FlightSystem* flight = nullptr;
-    CameraSwitcher* View = nullptr;
+    Weak<FlightSystem> flight;  // its own, but it may be destroyed alone
+    Weak<CameraSwitcher> View;  // found in the scene at start
     bool directVelBack = false;
     bool warnedWeapons_ = false;
 };

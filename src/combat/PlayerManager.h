@@ -4,6 +4,7 @@
 // the switcher with it and the view goes back to the first camera left.
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Weak.h"
 
 namespace nr {
 
@@ -21,7 +22,7 @@ class PlayerManager : public Behaviour {
     void onDestroy() override;
 
   private:
-    CameraSwitcher* switcher_ = nullptr;
+    Weak<CameraSwitcher> switcher_;
 };
 
 }  // namespace nr

@@ -12,6 +12,7 @@
 
 #include "platform/kits/DamageBase.h"
 #include "platform/scene/ClassBuilder.h"
+#include "platform/scene/Weak.h"
 
 #include <vector>
 
@@ -51,7 +52,7 @@ class ProjectileDamage : public DamageBase {
 
     float timetemp = 0;
     bool spent_ = false;
-    std::vector<DamageManager123*> hurt_;
+    std::vector<Weak<DamageManager123>> hurt_;
 };
 
 /// Registers what the twins share: the damage base's fields, then their own, in declaration order.

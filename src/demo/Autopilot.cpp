@@ -90,9 +90,10 @@ void Autopilot::newScene() {
     letGo();
     Scene& scene = engine().scene();
     sceneSerial_ = scene.serial();
-    texts_ = scene.findObjectsOfType<Text>(true);
-    buttons_ = scene.findObjectsOfType<Button>(true);
-    maps_ = scene.findObjectsOfType<MiniMap>(true);
+    auto keep = [](auto& into, const auto& found) { into.assign(found.begin(), found.end()); };
+    keep(texts_, scene.findObjectsOfType<Text>(true));
+    keep(buttons_, scene.findObjectsOfType<Button>(true));
+    keep(maps_, scene.findObjectsOfType<MiniMap>(true));
     views_.clear();
     for (const auto& o : scene.allObjects())
         if (o->compareTag("MainCamera") && o->getComponent<Camera>()) views_.push_back(o.get());
@@ -156,13 +157,13 @@ void Autopilot::update() {
 
     Screen screen;
     for (Button* b : buttons_) {
-        if (b->destroyed() || !b->pressable()) continue;
+        if (!b || b->destroyed() || !b->pressable()) continue;
         const Text* label = b->object()->getComponent<Text>();
         if (!label || !label->running()) label = b->object()->getComponentInChildren<Text>();
         if (label && label->running()) screen.buttons.emplace_back(label->text, b);
     }
     for (Text* t : texts_) {
-        if (t->destroyed() || !t->running()) continue;
+        if (!t || t->destroyed() || !t->running()) continue;
         screen.texts.push_back(&t->text);
         if (screen.clock < 0) screen.clock = clockSeconds(t->text);
     }
@@ -184,7 +185,7 @@ void Autopilot::update() {
     // The player: whoever the mini-map follows (it is at the map's centre).
     SceneObject* body = nullptr;
     for (MiniMap* m : maps_)
-        if (!m->destroyed() && m->running() && m->target && !m->target->destroyed() &&
+        if (m && !m->destroyed() && m->running() && m->target && !m->target->destroyed() &&
             m->target->activeInHierarchy())
             body = m->target;
     if (!body) {
@@ -243,7 +244,7 @@ void Autopilot::walk(SceneObject& body, Vec3 goal, float dt) {
     // away from the camera; a view straight down has the screen's up ahead.
     const SceneObject* view = nullptr;
     for (SceneObject* o : views_)
-        if (!o->destroyed() && o->activeInHierarchy() && o->getComponent<Camera>()) view = o;
+        if (o && !o->destroyed() && o->activeInHierarchy() && o->getComponent<Camera>()) view = o;
     if (!view)
         if (Camera* cam = Camera::drawing(scene)) view = cam->object();
     Vec3 forward = view ? view->forward() : Vec3::forward();

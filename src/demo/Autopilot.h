@@ -14,6 +14,7 @@
 #include "demo/Walker.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Weak.h"
 
 #include <string>
 #include <vector>
@@ -66,17 +67,18 @@ class Autopilot : public Component {
     double playStart_ = 0;
     double lastTrace_ = -1;
     float lineShownFor_ = 0;
-    Button* held_ = nullptr;
-    std::vector<Text*> texts_;
-    std::vector<Button*> buttons_;
-    std::vector<MiniMap*> maps_;
-    std::vector<SceneObject*> views_;  // the cameras tagged "MainCamera": the player's view
-    const RoadGridGenerator* roads_ = nullptr;
+    // What it found in the level: the level may destroy any of it while it plays.
+    Weak<Button> held_;
+    std::vector<Weak<Text>> texts_;
+    std::vector<Weak<Button>> buttons_;
+    std::vector<Weak<MiniMap>> maps_;
+    std::vector<Weak<SceneObject>> views_;  // the cameras tagged "MainCamera": the player's view
+    Weak<const RoadGridGenerator> roads_;
     CityGrid grid_;
     Walker walker_;
     RoadDriver driver_;
     Pilot pilot_;
-    SceneObject* lastBody_ = nullptr;
+    Weak<SceneObject> lastBody_;
 };
 
 }  // namespace nr

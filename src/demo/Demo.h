@@ -10,6 +10,8 @@
 // resident memory each minute of game time, the scene's live objects and components at each mission's
 // start and end, and every console warning or error.
 
+#include "platform/scene/Weak.h"
+
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
@@ -103,7 +105,7 @@ class Demo {
 
     Engine& engine_;
     Options options_;
-    Autopilot* pilot_ = nullptr;
+    Weak<Autopilot> pilot_;  // on an object that survives loads, but not a destroy
     Phase phase_ = Phase::Playing;
     int level_ = -1;
     int round_ = 1;

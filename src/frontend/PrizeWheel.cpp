@@ -78,7 +78,10 @@ void PrizeWheel::start() {
             "1 DIAMOND = " + std::to_string(diamondRate) + " COINS     1 GEM = " + std::to_string(gemRate) +
                 " COINS");
     // Badges are found while they are shown, as the scene starts; the wheel hides them later.
-    if (!giftTag.empty()) badges_ = object()->scene()->findAllWithTag(giftTag);
+    if (!giftTag.empty()) {
+        const std::vector<SceneObject*> found = object()->scene()->findAllWithTag(giftTag);
+        badges_.assign(found.begin(), found.end());
+    }
     showGiftBadges(keys::read(keys::WheelGift) == 0);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Weak.h"
 
 #include <string>
 #include <vector>
@@ -107,8 +108,9 @@ class PrizeWheel : public Behaviour {
 
     void showGiftBadges(bool shown);
 
-    std::vector<SceneObject*> badges_;
-    SceneObject* returnTo_ = nullptr;
+    // Found in the scene or handed over by a button: they may be destroyed while the wheel lives on.
+    std::vector<Weak<SceneObject>> badges_;
+    Weak<SceneObject> returnTo_;
     float from_ = 0, to_ = 0, elapsed_ = 0;
     int underPointer_ = -1;
     // The prize not yet counted on the labels while the wheel turns: of which kind, how many.

@@ -9,6 +9,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/scene/FieldTraits.h"
+#include "platform/scene/Weak.h"
 
 #include <vector>
 
@@ -42,7 +43,7 @@ class WheelMeshes : public Behaviour {
 
   private:
     struct Found {
-        VehicleController* vehicle = nullptr;
+        Weak<VehicleController> vehicle;  // found above the wheel: destroyed apart from this
         int wheel = -1;
     };
     std::vector<Found> found_;

@@ -221,8 +221,8 @@ void Vok52GAME_MANAGER::collectUnused() {
     size_t held = std::count_if(scene.allObjects().begin(), scene.allObjects().end(),
                                 [](const auto& o) { return o->destroyed(); });
     logDebug(
-        "{}: collectUnused: {} destroyed objects held until the scene unloads; no engine call releases "
-        "unused meshes, textures or sounds, so nothing was freed",
+        "{}: collectUnused: {} destroyed objects wait to be freed at the end of the next frame; no engine "
+        "call releases unused meshes, textures or sounds, so nothing was freed",
         describe(*this), held);
 }
 

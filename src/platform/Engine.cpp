@@ -4,10 +4,12 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/scene/Weak.h"
 #include "platform/services/Advert.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/Application.h"
@@ -115,11 +117,19 @@ void Engine::replaceActiveScene(std::unique_ptr<Scene> next) {
     // Teardown first: its disable and destroy steps may still schedule calls, which must be forgotten too.
     old->teardown();
     scheduler_.forgetScene(*old);
+    std::erase_if(graveyard_, [&](const Dead& d) {
+        return inOld(d.object ? static_cast<SceneObject*>(d.what)
+                              : static_cast<Component*>(d.what)->object());
+    });
+    // What survives the load lets go of the old scene; the scene itself nulls the Weak pointers into it.
+    GoneScene gone(*old);
+    persistent_->forgetReferences(gone);
+    input_->forget(gone);
     scene_ = std::move(next);
 }
 
 void Engine::keepAcrossLoads(SceneObject* root) {
-    if (!root || root->persistent()) return;
+    if (!root || root->persistent() || root->destroyed()) return;
     while (root->parent()) root = root->parent();
     if (root->scene() == persistent_.get()) return;
     // Only the active scene's world steps: the surviving colliders stay in their scene's world while it
@@ -164,7 +174,10 @@ void Engine::destroyNow(SceneObject* obj) {
         }
     for (auto it = sub.rbegin(); it != sub.rend(); ++it) {
         SceneObject* o = *it;
+        if (o->destroyed_) continue;
+        bool physics = false;
         for (auto& c : o->components_) {
+            physics = physics || dynamic_cast<Collider*>(c.get()) || dynamic_cast<Rigidbody*>(c.get());
             if (c->destroyed_) continue;
             scheduler_.stopAllRoutines(c.get());
             scheduler_.cancel(c.get(), nullptr);
@@ -173,6 +186,7 @@ void Engine::destroyNow(SceneObject* obj) {
         }
         o->activeInHierarchy_ = false;
         o->destroyed_ = true;
+        bury(o, true, physics);
     }
     if (obj->parent_) {
         auto& sib = obj->parent_->children_;
@@ -194,6 +208,61 @@ void Engine::destroyNow(Component* c) {
     scheduler_.cancel(c, nullptr);
     c->destroyed_ = true;
     if (c->awoken_) c->onDestroy();
+    bury(c, false, dynamic_cast<Collider*>(c) || dynamic_cast<Rigidbody*>(c));
+}
+
+void Engine::bury(void* what, bool object, bool physics) {
+    graveyard_.push_back({what, object, physics, frames_, physicsSteps_});
+}
+
+// Frees what was destroyed in an earlier frame (and, when it had physics, before the last physics step,
+// so that the world delivered its trigger leaves and flushed its queues). Every holder the engine knows
+// lets go first: registered reference fields of every component are nulled, so `ref && !ref->destroyed()`
+// keeps working; Weak pointers turn null; the scheduler, the start and destroy queues, input and the
+// physics worlds drop it.
+void Engine::reclaim() {
+    std::vector<SceneObject*> objects;
+    std::vector<Component*> components;
+    size_t kept = 0;
+    for (const Dead& d : graveyard_) {
+        if (d.frame >= frames_ || (d.physics && d.steps >= physicsSteps_)) {
+            graveyard_[kept++] = d;
+        } else if (d.object) {
+            objects.push_back(static_cast<SceneObject*>(d.what));
+        } else {
+            components.push_back(static_cast<Component*>(d.what));
+        }
+    }
+    graveyard_.resize(kept);
+    if (objects.empty() && components.empty()) return;
+    // Cancelled calls wait in the scheduler's queue until their time: look there only when one may be.
+    auto hadCalls = [](const Component* c) { return c->extras_ && !c->extras_->pendingOps.empty(); };
+    bool calls = std::any_of(components.begin(), components.end(), hadCalls);
+    for (const SceneObject* o : objects)
+        for (const auto& c : o->components_) calls = calls || hadCalls(c.get());
+    GoneBatch gone(objects, components);
+    letGo(gone, calls);
+    // Sorted by scene before anything is freed: a freed object cannot be asked which scene it was in.
+    Scene* scenes[2] = {persistent_.get(), scene_.get()};
+    std::vector<SceneObject*> objs[2];
+    std::vector<Component*> comps[2];
+    for (SceneObject* o : objects) objs[o->scene() == scenes[0] ? 0 : 1].push_back(o);
+    for (Component* c : components) comps[c->object()->scene() == scenes[0] ? 0 : 1].push_back(c);
+    for (int i = 0; i < 2; ++i)
+        if (!objs[i].empty() || !comps[i].empty()) scenes[i]->free(gone, objs[i], comps[i]);
+}
+
+void Engine::letGo(const Gone& gone, bool calls) {
+    auto goes = [&gone](const auto* p) { return gone.has(p); };
+    for (Scene* s : {persistent_.get(), scene_.get()}) s->forgetReferences(gone);
+    WeakBase::forget(gone);
+    scheduler_.forget(gone, calls);
+    std::erase_if(starts_, goes);
+    std::erase_if(destroyComponents_, goes);
+    std::erase_if(destroyObjects_, goes);
+    input_->forget(gone);
+    for (Scene* s : {persistent_.get(), scene_.get()})
+        if (s->physics()) s->physics()->forget(gone);
 }
 
 void Engine::flushDestroys() {
@@ -214,6 +283,7 @@ void Engine::flushDestroys() {
     }
     scene_->compactPhaseLists();
     persistent_->compactPhaseLists();
+    reclaim();
 }
 
 void Engine::runStarts() {
@@ -266,6 +336,7 @@ void Engine::runPhase(Scene& s, int phase) {
 }
 
 void Engine::frame(double realDt) {
+    ++frames_;
     input_->beginFrame(realDt);
     const int steps = time_.beginFrame(realDt);
 
@@ -276,6 +347,7 @@ void Engine::frame(double realDt) {
     for (int i = 0; i < steps; ++i) {
         for (Scene* s : scenes) runPhase(*s, kFixed);
         scene_->physics()->step(time_.fixedDeltaTime());
+        ++physicsSteps_;
         time_.completeFixedStep();
         scene_->physics()->dispatchEvents();
     }

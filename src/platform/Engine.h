@@ -25,8 +25,10 @@
 //   8. late update     late steps
 //   9. GUI and draw    onGUI steps record the immediate-mode GUI; then the window draws the frame,
 //                      that GUI included (drawHook; nothing headless)
-//  10. end of frame    destroys that are due run (onDisable, onDestroy); background loads advance
-//                      within their time budget, and one that is built and allowed to activate
+//  10. end of frame    destroys that are due run (onDisable, onDestroy); what was destroyed in an
+//                      earlier frame is freed, once the physics world stepped since if it had physics
+//                      (every registered reference to it nulled first, see reclaim()); background loads
+//                      advance within their time budget, and one that is built and allowed to activate
 //                      replaces the scene (the old one's disable and destroy steps, then the new one's
 //                      creation and enable steps); last, a scene asked for at once during the frame
 //                      replaces whatever is active. Start steps of a new scene run in the next frame.
@@ -53,6 +55,7 @@ class Application;
 class Input;
 class Gui;
 class Audio;
+class Gone;
 
 struct EngineOptions {
     std::string contentDir;  // the content/ folder
@@ -106,6 +109,8 @@ class Engine {
     void destroyLater(Component* c, float delay);
     /// Marks an object to survive scene loads.
     void keepAcrossLoads(SceneObject* root);
+    /// Destroyed objects and components not freed yet (tests, benchmarks).
+    size_t awaitingReclaim() const { return graveyard_.size(); }
 
     /// Deterministic random numbers (seeded by --seed).
     uint32_t randomU32();
@@ -128,6 +133,9 @@ class Engine {
     static void runList(std::vector<Component*>& list);
     void destroyNow(SceneObject* obj);
     void destroyNow(Component* c);
+    void bury(void* what, bool object, bool physics);
+    void reclaim();
+    void letGo(const Gone& gone, bool calls);
 
     EngineOptions options_;
     Time time_;
@@ -145,6 +153,17 @@ class Engine {
     std::vector<SceneObject*> destroyObjects_;
     std::vector<Component*> destroyComponents_;
     std::vector<Component*> starts_;
+    // Destroyed, not freed yet: with the frame and the physics step count of the destruction.
+    struct Dead {
+        void* what;
+        bool object;
+        bool physics;  // had colliders or bodies: the physics world lets go at its next step
+        int64_t frame;
+        int64_t steps;
+    };
+    std::vector<Dead> graveyard_;
+    int64_t frames_ = 0;
+    int64_t physicsSteps_ = 0;
     SplitMix64 rng_;
     Engine* previous_ = nullptr;
     static inline Engine* current_ = nullptr;

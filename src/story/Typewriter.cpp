@@ -30,7 +30,7 @@ size_t Typewriter::sequenceLength(const std::string& s, size_t pos) {
     return len;
 }
 
-Routine Typewriter::type(Text* label, std::string line, float secondsPerChar) {
+Routine Typewriter::type(Weak<Text> label, std::string line, float secondsPerChar) {
     if (!(secondsPerChar > 0)) secondsPerChar = 0;
     const int64_t startUs = gameTime().gameUs();
     int64_t step = 0;

@@ -7,6 +7,7 @@
 // While the controller holds the player still (its body kinematic), the rig holds walking and flying too.
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Weak.h"
 
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ class FormRig : public Behaviour {
     void aimCamera(const RoboForm& f);
     void fly(RoboForm& f, bool held);
 
-    RoboForm* current_ = nullptr;
+    Weak<RoboForm> current_;  // a form may be destroyed alone
 };
 
 }  // namespace nr

@@ -11,6 +11,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Weak.h"
 
 #include <string>
 #include <string_view>
@@ -93,7 +94,7 @@ class Zem515RoboTransformControler : public Behaviour {
     void enableDriving();
     void setKinematic(bool kinematic);
 
-    SceneObject* current_obj = nullptr;
+    Weak<SceneObject> current_obj;  // one of the referenced forms, which the level may destroy
     Vec3 resetpositon;
     Vec3 resetrotation;
     int wreckedSeen_ = 0;  // wrecked traffic cars of this scene already counted in carhitcount

@@ -9,6 +9,7 @@
 #include "combat/RocketColisionChecker.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/scene/Registry.h"
+#include "platform/scene/Weak.h"
 
 #include <string>
 

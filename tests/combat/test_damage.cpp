@@ -179,6 +179,7 @@ TEST_F(CombatTest, ThePlayersDeathEndsTheGameAndRemovesThePlaneAfterOneAndAHalfS
     auto* ui = g->addComponent<GameUI>();
     DamageManager123* r = target("Plane", "Player");
     r->object()->addComponent<PlayerDead>();
+    Weak<SceneObject> plane = r->object();
     EXPECT_EQ(r->HP, 3000) << "the armour display starts at 3000";
     r->applyDamage(3000, nullptr);
     EXPECT_EQ(ui->Mode, GameUI::kGameOver);
@@ -190,7 +191,7 @@ TEST_F(CombatTest, ThePlayersDeathEndsTheGameAndRemovesThePlaneAfterOneAndAHalfS
     r->applyDamage(50, nullptr);
     EXPECT_EQ(r->HP, -50) << "hits in between are ignored once HP is negative";
     runFor(0.2, kStep);
-    EXPECT_TRUE(r->object()->destroyed());
+    EXPECT_TRUE(!plane || plane->destroyed());
     EXPECT_EQ(liveNamed("Boom"), 0) << "the player is not wrecked";
 }
 
@@ -220,10 +221,10 @@ TEST_F(ProjectileTest, AContactHurtsTheReceiverAndTheProjectileGoesOffWithItsEff
     DamageManager123* r = target("Wall", "Untagged", {0, 1, 0});
     auto* d = shot<Damage12>("Bullet");
     d->Effect = templ("Spark", 0);
-    SceneObject* bullet = d->object();
+    Weak<SceneObject> bullet = d->object();
     steps(30);
     EXPECT_EQ(r->HP, 70);
-    EXPECT_TRUE(bullet->destroyed());
+    EXPECT_TRUE(!bullet || bullet->destroyed());
     EXPECT_EQ(liveNamed("Spark"), 1);
     runFor(3.1, kStep);
     EXPECT_EQ(liveNamed("Spark"), 0) << "the effect copy lasts 3 s";
@@ -307,9 +308,11 @@ TEST_F(ProjectileTest, OnlyTheMissileDamageAnswersTheMoversEndOfLife) {
         m->lifeTime = 0.1f;
         m->speed = 0;
         m->speedMax = 0;
-        runFor(0.3, kStep);
-        EXPECT_TRUE(d->object()->destroyed());
+        // Read while it is still there to read: the frame after its destruction frees it.
+        for (int i = 0; i < 15 && !d->object()->destroyed(); ++i) frames(1, kStep);
+        ASSERT_TRUE(d->object()->destroyed());
         EXPECT_EQ(d->spent(), !twelve);
+        runFor(0.1, kStep);
         EXPECT_EQ(liveNamed(twelve ? "Twelve" : "OneTwoThree"), twelve ? 0 : 1);
     }
 }

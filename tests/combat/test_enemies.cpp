@@ -175,12 +175,13 @@ TEST_P(Aim, TurnsTowardsAnActiveTargetInRangeOnly) {
 TEST_P(Aim, DieRemovesTheGunAtOnceAndTheEnemyFiveSecondsLater) {
     SceneObject *gun, *target;
     EnemyAim* a = gunner(gun, target);
+    Weak<SceneObject> enemy = a->object();
     a->Die();
     frames(1);
     EXPECT_TRUE(gun->destroyed());
-    EXPECT_FALSE(a->object()->destroyed());
+    EXPECT_FALSE(enemy->destroyed());
     runFor(5.05);
-    EXPECT_TRUE(a->object()->destroyed());
+    EXPECT_TRUE(!enemy || enemy->destroyed());
 }
 
 INSTANTIATE_TEST_SUITE_P(Twins, Aim,

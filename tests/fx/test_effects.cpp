@@ -28,6 +28,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/VehicleController.h"
 #include "platform/scene/Registry.h"
+#include "platform/scene/Weak.h"
 #include "platform/services/SettingsStore.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/UIRect.h"
@@ -328,14 +329,14 @@ TEST_F(EffectsTest, ThePulsingButtonBreathesOnScreenAboutItsPivot) {
 // --- objects that outlive their scene ----------------------------------------------------------------
 
 TEST_F(EffectsTest, ASceneLoadedAgainBringsItsKeptObjectAndTheNewerCopyTakesThePlace) {
-    SceneObject* first = scene().createObject("Sound Manager");
+    Weak<SceneObject> first = scene().createObject("Sound Manager");
     first->addComponent<dontdestroy>();
     frames(2);
     ASSERT_TRUE(first->persistent());
     SceneObject* second = scene().createObject("Sound Manager");
     second->addComponent<dontdestroy>();
     frames(2);
-    EXPECT_TRUE(first->destroyed());
+    EXPECT_TRUE(!first || first->destroyed()) << "destroyed, and freed the frame after";
     EXPECT_TRUE(second->persistent());
     int kept = 0;
     for (SceneObject* r : engine->persistentScene().roots())

@@ -12,6 +12,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/scene/Weak.h"
 #include "platform/services/SettingsStore.h"
 
 namespace nr::test {
@@ -153,7 +154,7 @@ TEST_F(PickupTest, EntryStationRecordsTheDoorAndPublishesItself) {
 TEST_F(PickupTest, WarningZoneFiresOnceWithTwoRealSecondsOfSlowMotion) {
     SceneObject* text = hidden("AlertText");
     auto* alert = zone<AlertScript>([&](AlertScript& a) { a.AlertText = text; });
-    SceneObject* zoneObject = alert->object();
+    Weak<SceneObject> zoneObject = alert->object();
     alert->onTriggerEnter(stranger);
     EXPECT_EQ(engine->time().timeScale(), 1.0f);
 
@@ -168,7 +169,7 @@ TEST_F(PickupTest, WarningZoneFiresOnceWithTwoRealSecondsOfSlowMotion) {
     runFor(0.15);
     EXPECT_EQ(engine->time().timeScale(), 1.0f);
     EXPECT_FALSE(text->activeSelf());
-    EXPECT_TRUE(zoneObject->destroyed());
+    EXPECT_TRUE(!zoneObject || zoneObject->destroyed());
     runFor(2);
     EXPECT_EQ(engine->time().timeScale(), 1.0f);
 }

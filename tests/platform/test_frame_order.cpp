@@ -24,6 +24,7 @@ namespace nr::test {
 namespace {
 
 std::vector<std::string> gSteps;
+int64_t gClickFrame = -1;  // kept here: the probe that clicks ends with its scene in the frame recorded
 
 void record(const std::string& step) {
     gSteps.push_back(step);
@@ -35,7 +36,7 @@ struct FrameProbe : Behaviour {
     SceneObject* doom = nullptr;
     /// Asked for from this probe's per-frame step, at once.
     std::string sceneToLoad;
-    int64_t clickFrame = -1, updateFrame = -1;
+    int64_t updateFrame = -1;
 
     void awake() override { record("awake " + label); }
     void onEnable() override { record("enable " + label); }
@@ -56,7 +57,7 @@ struct FrameProbe : Behaviour {
     void Released() { record("release binding " + label); }
     void Clicked() {
         record("click binding " + label);
-        clickFrame = gameTime().frameCount();
+        gClickFrame = gameTime().frameCount();
     }
     Routine Waiting() {
         co_await wait(0.01f);
@@ -160,6 +161,7 @@ TEST_F(FrameOrder, OneFrameRunsEveryStepInItsPlace) {
     load->allowSceneActivation = true;
     const int64_t before = gameTime().frameCount();
     gSteps.clear();
+    gClickFrame = -1;
 
     frames(1, kStep);
 
@@ -209,7 +211,7 @@ TEST_F(FrameOrder, OneFrameRunsEveryStepInItsPlace) {
         "enable other",
     };
     EXPECT_EQ(gSteps, expected);
-    EXPECT_EQ(here->clickFrame, before) << "the click runs before time advances";
+    EXPECT_EQ(gClickFrame, before) << "the click runs before time advances";
     EXPECT_EQ(kept->updateFrame, before + 1);
     EXPECT_TRUE(load->isDone());
     EXPECT_EQ(engine->scenes().activeSceneName(), "Other");

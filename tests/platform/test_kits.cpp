@@ -21,6 +21,7 @@
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneFile.h"
+#include "platform/scene/Weak.h"
 #include "platform/services/Console.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
@@ -165,10 +166,10 @@ TEST_F(TweenTest, ScalesToTheTargetAndEndsThere) {
     runFor(0.25);
     EXPECT_GT(o->localScale().x, 1.5f);  // ease-out is past the middle at half time
     EXPECT_LT(o->localScale().x, 2.0f);
-    runFor(0.3);
-    expectNear(o->localScale(), {2, 2, 2});
+    while (!t.done() && gameTime().time() < 1) frames(1);
     EXPECT_TRUE(t.done());
-    frames(1);
+    runFor(0.1);
+    expectNear(o->localScale(), {2, 2, 2});
     EXPECT_EQ(o->getComponent<Tween>(), nullptr);  // a finished tween removes itself
 }
 
@@ -392,9 +393,9 @@ TEST_F(WeaponTest, MissileLifetimeEndsThroughActive) {
 TEST_F(WeaponTest, MissileWithoutActiveIsRemoved) {
     rocket->getComponent<MissileMover>()->lifeTime = 0.5f;
     ASSERT_TRUE(launcher->shoot());
-    SceneObject* copy = scene().findObjectOfType<MissileMover>()->object();
+    Weak<SceneObject> copy = scene().findObjectOfType<MissileMover>()->object();
     runFor(0.6);
-    EXPECT_TRUE(copy->destroyed());
+    EXPECT_TRUE(!copy || copy->destroyed());
 }
 
 TEST_F(WeaponTest, ControllerLaunchesTheCurrentWeaponAndSwitchesRound) {

@@ -7,6 +7,7 @@
 #include "platform/scene/SceneFile.h"
 #include "platform/services/Console.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -72,6 +73,7 @@ TEST_F(PhysicsTest, TriggerEventsReachBothSidesInEachStory) {
         Rigidbody* rb = body(car, c.story == Story::KinematicIn);
         rb->isKinematic = c.story == Story::KinematicIn;
         PhysicsProbe* cp = probe(car);
+        std::array<int, 3> carHeard{};
         switch (c.story) {
             case Story::PassesThrough:
                 rb->setVelocity({10, 0, 0});
@@ -88,7 +90,10 @@ TEST_F(PhysicsTest, TriggerEventsReachBothSidesInEachStory) {
             case Story::DestroyedIn:
                 steps(10);
                 Component::destroy(car);
-                steps(10);
+                steps(1);
+                carHeard = {cp->enters, cp->stays, cp->exits};  // read while it is there: it is freed next
+                cp = nullptr;
+                steps(9);
                 break;
             case Story::SwitchedOnIn:
                 steps(5);
@@ -114,9 +119,8 @@ TEST_F(PhysicsTest, TriggerEventsReachBothSidesInEachStory) {
         EXPECT_EQ(zp->enters, c.zoneEnters);
         EXPECT_EQ(zp->stays, c.zoneStays);
         EXPECT_EQ(zp->exits, c.zoneExits);
-        EXPECT_EQ(cp->enters, c.carEnters);
-        EXPECT_EQ(cp->stays, c.carStays);
-        EXPECT_EQ(cp->exits, c.carExits);
+        if (cp) carHeard = {cp->enters, cp->stays, cp->exits};
+        EXPECT_EQ(carHeard, (std::array<int, 3>{c.carEnters, c.carStays, c.carExits}));
     }
 }
 

@@ -248,6 +248,16 @@ TEST_F(RenderScene, ModelPartsTakeTheirRenderersMaterialSlotsAndTheCacheSeesWhat
     EXPECT_TRUE(cache.sync(scene(), 2));
     EXPECT_EQ(cache.dynamics.size(), 2u);
     EXPECT_FALSE(cache.sync(scene(), 3));
+
+    // One renderer freed and another made: as many objects as before, yet the cache looks again and
+    // never follows the freed one.
+    Component::destroy(scene().find("Car"));
+    frames(1);
+    scene().createObject("Later")->addComponent<MeshRenderer>();
+    frames(1);
+    EXPECT_TRUE(cache.sync(scene(), 4));
+    ASSERT_EQ(cache.dynamics.size(), 2u);
+    for (const RendererEntry& e : cache.dynamics) EXPECT_NE(e.renderer->object()->name(), "Car");
 }
 
 // --- occlusion -------------------------------------------------------------------------------------

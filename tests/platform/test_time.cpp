@@ -277,9 +277,11 @@ TEST_F(TimeTest, StopByNameAndDestroyEndRoutinesAndCalls) {
     t->startCoroutine("Loop");
     t->invoke("Fire", 0.5f);
     Component::destroy(t);
-    runFor(2);
-    EXPECT_EQ(t->ticks, 0);
-    EXPECT_TRUE(t->fired.empty());
+    frames(1);
+    EXPECT_EQ(engine->scheduler().liveRoutineCount(), 0u);
+    runFor(2);  // past the call and the routine's wait; the component is freed meanwhile
+    EXPECT_EQ(engine->scheduler().pendingCallCount(), 0u);
+    EXPECT_EQ(engine->scheduler().liveRoutineCount(), 0u);
 }
 
 TEST_F(TimeTest, FixedStepsFollowScaledTimeAndAreBounded) {

@@ -3,6 +3,7 @@
 // had before any clip touched them (their rest pose), and a mixer that blends several clips onto them.
 
 #include "platform/anim/AnimClip.h"
+#include "platform/scene/Weak.h"
 
 #include <string_view>
 #include <vector>
@@ -39,7 +40,7 @@ class AnimBindings {
 
   private:
     struct Binding {
-        SceneObject* target = nullptr;
+        Weak<SceneObject> target;  // a child may be destroyed alone, while the animation goes on
         AnimProperty property = AnimProperty::Position;
         Vec3 rest;
         Quat restRotation;

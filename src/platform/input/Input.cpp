@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Gone.h"
 #include "platform/ui/CanvasHitTest.h"
 #include "platform/ui/PointerHandler.h"
 
@@ -193,6 +194,27 @@ void Input::forgetHandler(PointerHandler* handler) {
     scrub(drag_.target.handlers);
     for (Contact& c : contacts_) scrub(c.handlers);
     std::replace(dispatching_.begin(), dispatching_.end(), handler, static_cast<PointerHandler*>(nullptr));
+}
+
+void Input::forget(const Gone& gone) {
+    auto goesHandler = [&gone](PointerHandler* h) {
+        auto* c = dynamic_cast<Component*>(h);
+        return !c || gone.has(c);
+    };
+    auto scrub = [&](PointerTarget& t) {
+        t.object = gone.keep(t.object);
+        std::erase_if(t.chain, [&gone](const SceneObject* o) { return gone.has(o); });
+        std::erase_if(t.handlers, goesHandler);
+    };
+    scrub(press_);
+    scrub(fed_);
+    scrub(drag_.target);
+    for (Contact& c : contacts_) {
+        c.target = gone.keep(c.target);
+        std::erase_if(c.handlers, goesHandler);
+    }
+    pointer_.over = gone.keep(pointer_.over);
+    hitsFresh_ = false;  // the last layout may hold them
 }
 
 template <class F>

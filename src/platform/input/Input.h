@@ -35,6 +35,7 @@ namespace nr {
 
 class CanvasHitTest;
 class Engine;
+class Gone;
 
 /// How the player set up the controls (the settings screen); the sources and widgets read it.
 struct ControlOptions {
@@ -145,6 +146,9 @@ class Input {
 
     /// A widget that stops running calls this, so the pointer never reaches it again.
     void forgetHandler(PointerHandler* handler);
+    /// Lets go of the objects and widgets `gone` names (the engine is about to free them): a held press
+    /// on one goes on with no object under it, and the pointer is over nothing.
+    void forget(const Gone& gone);
 
     /// Size of the screen the pointer's pixels refer to (1920×1080 until the window says otherwise).
     Vec2 screenSize() const { return screenSize_; }

@@ -6,6 +6,7 @@
 // switching the character's object off hands the input to whatever else reads it.
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Weak.h"
 
 #include <string>
 
@@ -58,8 +59,8 @@ class ThirdPersonController : public Component {
     void turnTowards(Vec3 direction, float dt);
     void sendToAnimator();
 
-    CharacterController* controller_ = nullptr;
-    SceneObject* foundView_ = nullptr;
+    Weak<CharacterController> controller_;  // its own, but it may be destroyed alone
+    Weak<SceneObject> foundView_;
     double nextViewSearch_ = 0;  // unscaled time of the next search for a view camera
     float fallSpeed_ = 0;
     bool reported_ = false;

@@ -5,6 +5,7 @@
 // flash and once per projectile.
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Weak.h"
 
 namespace nr {
 
@@ -62,7 +63,7 @@ class WeaponLauncher : public Component {
     double reloadEnds_ = 0;
     bool warnedControls_ = false;
     bool warnedProjectile_ = false;
-    SceneObject* flashShown_ = nullptr;
+    Weak<SceneObject> flashShown_;
 };
 
 }  // namespace nr

@@ -23,7 +23,7 @@ void ParticleEffect::onDisable() {
 }
 
 void ParticleEffect::onDestroy() {
-    // A destroyed object stays in memory until its scene ends; its particle store need not.
+    // The component itself is freed a frame later; its particle store goes now.
     std::vector<Particle>().swap(particles_);
 }
 

@@ -6,6 +6,7 @@
 
 namespace nr {
 
+class Gone;
 class Scene;
 
 class PhysicsWorld {
@@ -15,6 +16,9 @@ class PhysicsWorld {
     virtual void step(float dt) = 0;
     /// Delivers the trigger enter/stay/leave and collision events of the last step.
     virtual void dispatchEvents() = 0;
+    /// Lets go of the colliders and bodies of what `gone` names (the engine is about to free them). The
+    /// engine frees a destroyed collider or body only after a step, so its trigger leaves are delivered.
+    virtual void forget(const Gone& /*gone*/) {}
 
     /// The world a new scene gets (the physics module provides it).
     static std::unique_ptr<PhysicsWorld> create(Scene& scene);

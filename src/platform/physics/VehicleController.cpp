@@ -10,6 +10,7 @@
 #include "platform/physics/bullet/ShapeWalk.h"
 #include "platform/scene/ClassBuilder.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/Weak.h"
 #include "platform/services/Console.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
@@ -95,8 +96,8 @@ class WheelRaycaster final : public btVehicleRaycaster {
 
 struct VehicleController::Impl {
     struct Wheel {
-        SceneObject* object = nullptr;
-        Vec3 restLocal;  // the wheel's centre at rest, in the vehicle object's space
+        Weak<SceneObject> object;  // a wheel may be shot off, destroyed alone
+        Vec3 restLocal;            // the wheel's centre at rest, in the vehicle object's space
         bool front = false;
         bool driven = false;
         float spin = 0;  // degrees about the axle
@@ -127,7 +128,7 @@ struct VehicleController::Impl {
     VehicleController& owner;
     std::vector<Wheel> wheels;
     std::vector<Axle> axles;
-    Rigidbody* rb = nullptr;
+    Weak<Rigidbody> rb;  // may be destroyed alone
     btRigidBody* body = nullptr;
     btDiscreteDynamicsWorld* world = nullptr;
     std::unique_ptr<WheelRaycaster> raycaster;

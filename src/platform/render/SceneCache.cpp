@@ -19,8 +19,7 @@ constexpr uint64_t kRescanFrames = 120;
 }
 
 bool SceneCache::sync(const Scene& scene, uint64_t frame) {
-    if (scene.serial() == serial_ && scene.allObjects().size() == objectCount_ &&
-        frame - scannedAt_ < kRescanFrames)
+    if (scene.serial() == serial_ && scene.revision() == revision_ && frame - scannedAt_ < kRescanFrames)
         return false;
     const bool replaced = scene.serial() != serial_;
     const size_t before =
@@ -38,7 +37,7 @@ void SceneCache::rescan(const Scene& scene) {
         minimaps.clear();
     settings = nullptr;
     serial_ = scene.serial();
-    objectCount_ = scene.allObjects().size();
+    revision_ = scene.revision();
     for (const auto& o : scene.allObjects()) {
         if (o->destroyed()) continue;
         for (const auto& c : o->components()) {

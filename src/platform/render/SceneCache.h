@@ -1,9 +1,10 @@
 #pragma once
 // What the renderer draws from one scene, found once and kept: renderers (static ones apart, for the
 // static city), lights, cameras, particle effects, canvases, what asks for the mini-map and the render
-// settings.
-// Looked up again when the scene is replaced or grows, and every couple of seconds for components added
-// to existing objects; walking the whole scene every frame would cost more than drawing it.
+// settings. Looked up again when the scene is replaced or its revision changes (objects made or freed,
+// components freed: the lists must never hold what the engine freed), and every couple of seconds for
+// components added to existing objects; walking the whole scene every frame would cost more than
+// drawing it.
 
 #include <cstdint>
 #include <memory>
@@ -61,8 +62,8 @@ class SceneCache {
   private:
     void rescan(const Scene& scene);
 
-    uint64_t serial_ = 0;  // of the scene scanned (0: none)
-    size_t objectCount_ = 0;
+    uint64_t serial_ = 0;    // of the scene scanned (0: none)
+    uint64_t revision_ = 0;  // of the scene scanned
     uint64_t scannedAt_ = 0;
     bool rebuilt_ = true;
     std::vector<bool> staticDrawn_;

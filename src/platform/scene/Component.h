@@ -48,6 +48,8 @@ class Component {
     void setEnabled(bool e);
     /// Enabled and its object active in the hierarchy: the component takes part in the frame.
     bool running() const { return running_; }
+    /// True from the end of the frame in which it (or its object) was destroyed; freed one frame later,
+    /// as objects are (SceneObject::destroyed).
     bool destroyed() const { return destroyed_; }
     uint64_t sequence() const { return sequence_; }
 

@@ -65,14 +65,28 @@ Pools& pools() {
 }
 }  // namespace
 
+// Under the address sanitizer every component is its own heap block, so that a component used after
+// it was freed is caught rather than read from a pool slot.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooling = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooling = false;
+#else
+constexpr bool kPooling = true;
+#endif
+#else
+constexpr bool kPooling = true;
+#endif
+
 void* Component::operator new(size_t size) {
-    if (size > kMaxPooled) return ::operator new(size);
+    if (!kPooling || size > kMaxPooled) return ::operator new(size);
     return pools().allocate(size);
 }
 
 void Component::operator delete(void* p, size_t size) {
     if (!p) return;
-    if (size > kMaxPooled) {
+    if (!kPooling || size > kMaxPooled) {
         ::operator delete(p);
         return;
     }

@@ -47,6 +47,9 @@ Registry::Registry() {
     // Phases of a base apply to the derived class too.
     for (auto& c : classes_)
         for (const ClassInfo* b = c->base; b; b = b->base) c->phases |= b->phases;
+    for (auto& c : classes_)
+        for (const FieldInfo* f : c->allFields())
+            if (f->remap) c->references.push_back(f);
 }
 
 Registry& Registry::get() {

@@ -112,6 +112,8 @@ class ClassInfo {
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
     std::vector<SharedFieldInfo> shared;
+    /// Every field, base classes' too, that holds object or component references (it has a remap).
+    std::vector<const FieldInfo*> references;
 
     /// Field by name, searching base classes too.
     const FieldInfo* field(std::string_view n) const;

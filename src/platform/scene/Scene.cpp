@@ -4,6 +4,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Registry.h"
+#include "platform/scene/Weak.h"
 #include "platform/services/Console.h"
 
 #include <algorithm>
@@ -31,6 +32,8 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex)
 Scene::~Scene() {
     teardown();
     physics_.reset();
+    // Pointers kept outside the registered fields let go before the objects are freed.
+    WeakBase::forget(GoneScene(*this));
 }
 
 uint64_t Scene::nextSequence() {
@@ -47,7 +50,7 @@ SceneObject* Scene::makeObject(std::string name, SceneObject* parent, bool live)
     SceneObject* raw = o.get();
     raw->sequence_ = nextSequence();
     raw->live_ = live;
-    objects_.push_back(std::move(o));
+    adopt(std::move(o));
     raw->parent_ = parent;
     if (parent)
         parent->children_.push_back(raw);
@@ -56,9 +59,49 @@ SceneObject* Scene::makeObject(std::string name, SceneObject* parent, bool live)
     return raw;
 }
 
+void Scene::adopt(std::unique_ptr<SceneObject> o) {
+    o->index_ = objects_.size();
+    o->scene_ = this;
+    componentCount_ += o->components_.size();
+    for (auto& c : o->components_)
+        if (!c->class_->references.empty()) referrers_.push_back(c.get());
+    objects_.push_back(std::move(o));
+    ++revision_;
+}
+
+void Scene::componentAttached(Component* c) {
+    ++componentCount_;
+    if (!c->class_->references.empty()) referrers_.push_back(c);
+}
+
+void Scene::compactObjects(size_t from) {
+    size_t w = from;
+    for (size_t i = from; i < objects_.size(); ++i) {
+        if (!objects_[i]) continue;
+        objects_[i]->index_ = w;
+        if (w != i) objects_[w] = std::move(objects_[i]);
+        ++w;
+    }
+    objects_.resize(w);
+}
+
+namespace {
+// Nothing goes under a destroyed object: it is freed soon, with its children. What was asked for is
+// made at the root instead and destroyed at the end of the frame, as it would have been with its parent.
+bool underDestroyed(SceneObject*& parent, std::string_view what) {
+    if (!parent || !parent->destroyed()) return false;
+    logError("'{}' is destroyed: '{}' is made at the root instead and destroyed at the end of the frame",
+             parent->path(), what);
+    parent = nullptr;
+    return true;
+}
+}  // namespace
+
 SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
+    const bool doomed = underDestroyed(parent, name);
     SceneObject* o = makeObject(std::move(name), parent, true);
     o->refreshActive();
+    if (doomed) engine_.destroyLater(o, 0);
     return o;
 }
 
@@ -77,8 +120,9 @@ void Scene::goLive(const std::vector<SceneObject*>& roots) {
 }
 
 void Scene::detachRoot(SceneObject* o) {
-    auto it = std::find(roots_.begin(), roots_.end(), o);
-    if (it != roots_.end()) roots_.erase(it);
+    // From the end: what comes and goes at the root is mostly the latest copies.
+    auto it = std::find(roots_.rbegin(), roots_.rend(), o);
+    if (it != roots_.rend()) roots_.erase(std::next(it).base());
 }
 void Scene::attachRoot(SceneObject* o) {
     if (std::find(roots_.begin(), roots_.end(), o) == roots_.end()) roots_.push_back(o);
@@ -152,6 +196,7 @@ SceneObject* Scene::copyTree(const SceneObject& src, SceneObject* parent, bool m
 
 SceneObject* Scene::instantiate(const SceneObject* original, SceneObject* parent, const Vec3* position,
                                 const Quat* rotation) {
+    const bool doomed = underDestroyed(parent, original->name());
     SceneObject* root = copyDetached(*original, parent);
     if (!parent) {
         root->localPosition_ = original->position();
@@ -169,6 +214,7 @@ SceneObject* Scene::instantiate(const SceneObject* original, SceneObject* parent
     for (SceneObject* o : sub) o->live_ = true;
     if (!parent) roots_.push_back(root);
     root->refreshActive();
+    if (doomed) engine_.destroyLater(root, 0);
     return root;
 }
 
@@ -251,12 +297,14 @@ void Scene::release(SceneObject* root, Scene& into) {
     root->collectSubtree(sub);
     if (root->parent_) root->setParent(nullptr);
     detachRoot(root);
+    size_t from = objects_.size();
     for (SceneObject* o : sub) {
-        auto it = std::find_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; });
-        if (it == objects_.end()) continue;
-        into.objects_.push_back(std::move(*it));
-        objects_.erase(it);
-        o->scene_ = &into;
+        if (o->scene_ != this) continue;
+        from = std::min(from, o->index_);
+        std::unique_ptr<SceneObject> moved = std::move(objects_[o->index_]);
+        componentCount_ -= o->components_.size();
+        std::erase_if(referrers_, [o](const Component* c) { return c->object_ == o; });
+        into.adopt(std::move(moved));
         o->persistent_ = true;
         for (auto& c : o->components_) {
             for (int i = 0; i < kPhases; ++i) {
@@ -270,7 +318,60 @@ void Scene::release(SceneObject* root, Scene& into) {
             if (c->running_) into.componentStarted(c.get());
         }
     }
+    compactObjects(from);
+    ++revision_;
     into.roots_.push_back(root);
+}
+
+// --- reclaiming ----------------------------------------------------------------------------------
+
+void Scene::forgetReferences(const Gone& gone) {
+    Remapper r;
+    r.object = [&gone](SceneObject* o) { return gone.keep(o); };
+    r.component = [&gone](Component* c) { return gone.keep(c); };
+    size_t w = 0;
+    for (Component* c : referrers_) {
+        if (gone.has(c)) continue;
+        for (const FieldInfo* f : c->class_->references) f->remap(c, r);
+        referrers_[w++] = c;
+    }
+    referrers_.resize(w);
+    // Roots leave their list when they are destroyed; a template may be destroyed too.
+    std::erase_if(templates_, [&gone](const SceneObject* t) { return gone.has(t); });
+}
+
+void Scene::free(const Gone& gone, const std::vector<SceneObject*>& objects,
+                 const std::vector<Component*>& components) {
+    // Phase lists drop what they hold as soon as it stops running, except what joined the pending lists
+    // in its last frame.
+    bool listed = false;
+    for (const Component* c : components) listed = listed || c->phaseMask_;
+    for (const SceneObject* o : objects)
+        for (const auto& c : o->components_) listed = listed || c->phaseMask_;
+    if (listed) {
+        auto goes = [&gone](const Component* c) { return gone.has(c); };
+        for (int i = 0; i < kPhases; ++i) {
+            std::erase_if(phase_[i], goes);
+            std::erase_if(phasePending_[i], goes);
+        }
+    }
+    for (Component* c : components) {
+        SceneObject* o = c->object_;
+        if (gone.has(o)) continue;  // freed with its object below
+        auto& list = o->components_;
+        auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+        if (it == list.end()) continue;
+        list.erase(it);
+        --componentCount_;
+    }
+    size_t from = objects_.size();
+    for (SceneObject* o : objects) {
+        from = std::min(from, o->index_);
+        componentCount_ -= o->components_.size();
+        objects_[o->index_].reset();
+    }
+    compactObjects(from);
+    ++revision_;
 }
 
 }  // namespace nr

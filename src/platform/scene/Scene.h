@@ -2,6 +2,7 @@
 // A scene: the tree of live objects, the templates held out of it, its physics world and the per-phase
 // lists of running components.
 
+#include "platform/scene/Gone.h"
 #include "platform/scene/SceneObject.h"
 
 #include <cstdint>
@@ -42,8 +43,14 @@ class Scene {
     void goLive(const std::vector<SceneObject*>& roots);
 
     const std::vector<SceneObject*>& roots() const { return roots_; }
-    /// Every object ever created in this scene, in scene order (destroyed ones included).
+    /// Every object of this scene in scene order: the live ones, the templates, and the destroyed ones
+    /// the engine has not freed yet (it frees them at the end of the frame after their destruction).
     const std::vector<std::unique_ptr<SceneObject>>& allObjects() const { return objects_; }
+    /// Components on the objects of allObjects().
+    size_t componentCount() const { return componentCount_; }
+    /// Changes whenever an object is created or freed, or a component freed: a cache of what the scene
+    /// holds compares it to know when to look again.
+    uint64_t revision() const { return revision_; }
 
     /// First object with this exact name in scene order; only active ones unless includeInactive.
     SceneObject* find(std::string_view name, bool includeInactive = false) const;
@@ -87,9 +94,20 @@ class Scene {
     void attachRoot(SceneObject* o);
     uint64_t nextSequence();
 
+    /// Nulls every registered reference field of this scene's components that points at something
+    /// `gone` names, and drops it from the scene's own lists (roots, templates).
+    void forgetReferences(const Gone& gone);
+    /// Frees destroyed objects (each with its components) and destroyed components of live objects,
+    /// once every holder was shown `gone` (which names all of them).
+    void free(const Gone& gone, const std::vector<SceneObject*>& objects,
+              const std::vector<Component*>& components);
+
   private:
     friend class SceneObject;
     SceneObject* makeObject(std::string name, SceneObject* parent, bool live);
+    void adopt(std::unique_ptr<SceneObject> o);
+    void compactObjects(size_t from);
+    void componentAttached(Component* c);
     SceneObject* copyTree(const SceneObject& src, SceneObject* parent, bool markStatic,
                           std::vector<std::pair<const SceneObject*, SceneObject*>>& objs,
                           std::vector<std::pair<const Component*, Component*>>& comps);
@@ -99,9 +117,13 @@ class Scene {
     uint64_t serial_ = 0;
     std::string file_;
     int buildIndex_;
-    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<std::unique_ptr<SceneObject>> objects_;  // object->index_ is its place here
     std::vector<SceneObject*> roots_;
     std::vector<SceneObject*> templates_;
+    // Components whose class has reference fields: the ones a reclaim must look through.
+    std::vector<Component*> referrers_;
+    size_t componentCount_ = 0;
+    uint64_t revision_ = 0;
     std::unique_ptr<PhysicsWorld> physics_;
 
     static constexpr int kPhases = 4;  // update, late, fixed, gui

@@ -80,7 +80,12 @@ void SceneObject::refreshActive() {
 // --- hierarchy -----------------------------------------------------------------------------------
 
 void SceneObject::setParent(SceneObject* parent, bool worldPositionStays) {
-    if (parent == parent_ || parent == this || (parent && parent->isChildOf(this))) return;
+    if (destroyed_ || parent == parent_ || parent == this || (parent && parent->isChildOf(this))) return;
+    if (parent && parent->destroyed_) {
+        // It is freed soon, and its children with it.
+        logError("setParent: '{}' is destroyed; '{}' stays where it is", parent->path(), path());
+        return;
+    }
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
@@ -288,6 +293,7 @@ Component* SceneObject::attach(std::unique_ptr<Component> c) {
     raw->object_ = this;
     raw->sequence_ = scene_->nextSequence();
     components_.push_back(std::move(c));
+    scene_->componentAttached(raw);
     return raw;
 }
 

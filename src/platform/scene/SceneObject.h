@@ -47,7 +47,9 @@ class SceneObject {
     Scene* scene() const { return scene_; }
     /// Scene order: objects created earlier (and, from a file, earlier in the file) come first.
     uint64_t sequence() const { return sequence_; }
-    /// Destroyed objects stay in memory until their scene unloads, so stale pointers stay safe to test.
+    /// True from the end of the frame in which the object was destroyed. The engine frees it at the end
+    /// of the next frame (later while the physics world has not stepped since), after nulling every
+    /// registered reference to it; a pointer kept anywhere else must be a Weak (scene/Weak.h).
     bool destroyed() const { return destroyed_; }
     /// A slash-separated path from the root, for messages.
     std::string path() const;
@@ -61,7 +63,8 @@ class SceneObject {
 
     // --- hierarchy ------------------------------------------------------------------------------
     SceneObject* parent() const { return parent_; }
-    /// Re-parents (nullptr: to the scene root). With worldPositionStays the world pose is kept.
+    /// Re-parents (nullptr: to the scene root). With worldPositionStays the world pose is kept. A
+    /// destroyed object stays where it is, and nothing is put under one (a console error says so).
     void setParent(SceneObject* parent, bool worldPositionStays = true);
     const std::vector<SceneObject*>& children() const { return children_; }
     int childCount() const { return int(children_.size()); }
@@ -149,6 +152,7 @@ class SceneObject {
     std::string tag_ = "Untagged";
     int layer_ = 0;
     uint64_t sequence_ = 0;
+    size_t index_ = 0;  // in the scene's list of objects
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;

@@ -1,6 +1,7 @@
 #include "platform/time/Scheduler.h"
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Gone.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Console.h"
@@ -106,8 +107,9 @@ std::vector<Scheduler::DestroyEntry> Scheduler::takeDueDestroys() {
 // --- routines ------------------------------------------------------------------------------------
 
 void Scheduler::startRoutine(Component* owner, std::string_view name, Routine r) {
+    // A destroyed component's routines were stopped for good: nothing would ever end a new one.
+    if (!r || owner->destroyed()) return;
     Routine::Handle h = r.release();
-    if (!h) return;
     uint32_t s;
     if (!freeSlots_.empty()) {
         s = freeSlots_.back();
@@ -285,6 +287,18 @@ void Scheduler::forgetScene(const Scene& scene) {
                                        return inScene(static_cast<Component*>(d.what));
                                    }),
                     destroys_.end());
+}
+
+void Scheduler::forget(const Gone& gone, bool calls) {
+    if (calls) {
+        const size_t before = calls_.size();
+        std::erase_if(calls_, [&gone](const Call& c) { return gone.has(c.target); });
+        if (calls_.size() != before) std::make_heap(calls_.begin(), calls_.end(), CallLater{});
+    }
+    std::erase_if(destroys_, [&gone](const DestroyEntry& d) {
+        return d.isObject ? gone.has(static_cast<const SceneObject*>(d.what))
+                          : gone.has(static_cast<const Component*>(d.what));
+    });
 }
 
 void Scheduler::clear() {

@@ -12,6 +12,7 @@
 namespace nr {
 
 class Component;
+class Gone;
 class Scene;
 class Time;
 struct OpInfo;
@@ -53,6 +54,10 @@ class Scheduler {
 
     /// Drops everything that belongs to components of a scene that is going away.
     void forgetScene(const Scene& s);
+    /// Drops the delayed destroys of what `gone` names and, with `calls`, the delayed calls of its
+    /// components (cancelled ones wait in the queue until their time comes). Routines need nothing:
+    /// destroying a component stops them, and none starts on a destroyed one.
+    void forget(const Gone& gone, bool calls);
     void clear();
 
   private:

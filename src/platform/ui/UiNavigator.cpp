@@ -21,7 +21,7 @@ namespace nr {
 
 namespace {
 
-const Button* g_focused = nullptr;
+Weak<const Button> g_focused;
 const UiNavigator* g_owner = nullptr;
 
 // Sideways distance counts double, so that the next button along a row wins over a nearer one in the row
@@ -29,7 +29,8 @@ const UiNavigator* g_owner = nullptr;
 constexpr float kSidewaysWeight = 2;
 constexpr size_t kHistory = 16;
 
-bool contains(const std::vector<Button*>& list, const Button* b) {
+template <class List>
+bool contains(const List& list, const Button* b) {
     return b && std::find(list.begin(), list.end(), b) != list.end();
 }
 
@@ -213,7 +214,7 @@ void UiNavigator::refresh(Engine& engine) {
             if (!focus_ && !contains(previous_, b)) focus_ = b;
         if (!focus_) focus_ = buttons_.front();
     }
-    previous_ = buttons_;
+    previous_.assign(buttons_.begin(), buttons_.end());
     g_owner = this;
     g_focused = focus();
 }

@@ -14,6 +14,7 @@
 // release, back). Buttons are never followed after the frame they were found in: refresh finds them anew.
 
 #include "platform/math/Math.h"
+#include "platform/scene/Weak.h"
 #include "platform/ui/CanvasHitTest.h"
 
 #include <initializer_list>
@@ -46,7 +47,7 @@ class UiNavigator {
     /// Navigation is live (see the top of this file).
     bool live() const { return live_; }
     /// The focused button (nullptr when not live or nothing can be pressed).
-    Button* focus() const { return live_ ? focus_ : nullptr; }
+    Button* focus() const { return live_ ? focus_.get() : nullptr; }
     /// The buttons on offer, in drawing order from the topmost canvas (not only while live).
     const std::vector<Button*>& buttons() const { return buttons_; }
 
@@ -88,13 +89,14 @@ class UiNavigator {
     Engine* engine_ = nullptr;
     // Where a pointer press would go: laid out once per refresh rather than once per button looked at.
     CanvasHitTest hits_;
-    std::vector<Button*> known_;     // every button under a canvas, shown or not
-    std::vector<Button*> buttons_;   // on offer now
-    std::vector<Vec2> centres_;      // their centres on screen, pixels
-    std::vector<Button*> previous_;  // on offer at the refresh before
-    std::vector<Button*> history_;   // focused before, most recent last
-    Button* focus_ = nullptr;
-    Button* held_ = nullptr;
+    std::vector<Button*> known_;    // every button under a canvas, shown or not
+    std::vector<Button*> buttons_;  // on offer now
+    std::vector<Vec2> centres_;     // their centres on screen, pixels
+    // Kept from one refresh to the next, while the buttons they name may be destroyed and freed.
+    std::vector<Weak<Button>> previous_;  // on offer at the refresh before
+    std::vector<Weak<Button>> history_;   // focused before, most recent last
+    Weak<Button> focus_;
+    Weak<Button> held_;
     bool live_ = false;
     bool stale_ = false;  // a binding ran since the last refresh: what is on screen may have changed
 };

@@ -6,6 +6,7 @@
 #include "platform/physics/bullet/BulletConvert.h"
 #include "platform/physics/bullet/BulletWorldCore.h"
 #include "platform/physics/bullet/CharacterMotor.h"
+#include "platform/scene/Gone.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
@@ -51,6 +52,33 @@ BulletWorld::~BulletWorld() {
     }
     links_.clear();
     core_.reset();
+}
+
+void BulletWorld::forget(const Gone& gone) {
+    // A collider or body leaves the world, its links and its lists when it stops running, which every
+    // destroyed one did; the next step or query flushes the queues and delivers its trigger leaves, and
+    // the engine waits for that step. What a world that never steps (the one of the objects that survive
+    // scene loads) still queues is dropped here.
+    auto colliderGoes = [&gone](const ColliderState* s) {
+        return s && gone.has(static_cast<const Component*>(s->collider));
+    };
+    auto bodyGoes = [&gone](const BodyState* b) {
+        return b && gone.has(static_cast<const Component*>(b->rb));
+    };
+    if (!pending_.empty())
+        std::erase_if(pending_,
+                      [&](const Pending& p) { return colliderGoes(p.collider) || bodyGoes(p.body); });
+    if (!dirtyBodies_.empty()) std::erase_if(dirtyBodies_, bodyGoes);
+    auto pairGoes = [&](const TriggerPair& p) { return colliderGoes(p.trigger) || colliderGoes(p.other); };
+    std::erase_if(inside_, pairGoes);
+    std::erase_if(touching_, pairGoes);
+    // Pairs told to ignore each other are dropped by a collider's destroy step, which one never awoken
+    // has not run.
+    if (!ignored_.empty())
+        std::erase_if(ignored_, [&gone](const auto& p) {
+            return gone.has(static_cast<const Component*>(p.first)) ||
+                   gone.has(static_cast<const Component*>(p.second));
+        });
 }
 
 btDiscreteDynamicsWorld& BulletWorld::dynamics() {

@@ -55,6 +55,7 @@ class BulletWorld final : public PhysicsWorld {
 
     void step(float dt) override;
     void dispatchEvents() override;
+    void forget(const Gone& gone) override;
 
     /// The world of the object's scene; null when that scene runs another kind of world.
     static BulletWorld* of(const SceneObject* o);
