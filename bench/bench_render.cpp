@@ -370,6 +370,7 @@ void BM_RenderCity(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderCity)
     ->Arg(100)
+    ->Arg(85)
     ->Arg(75)
     ->Arg(50)
     ->Arg(25)

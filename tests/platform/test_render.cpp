@@ -321,7 +321,7 @@ TEST(RenderShare, DownWhileFramesAreSlowUpWhenThereIsRoomAndSlowFramesAloneMoveN
     for (int i = 0; i < ShareChooser::kSettleFrames; ++i) c.frame(30);
     ASSERT_EQ(c.share(), 0.85f);
     for (int i = 0; i < 400; ++i) c.frame(25);  // faster than at full size, still too slow
-    EXPECT_EQ(c.share(), 0.5f) << "down to half size and no further";
+    EXPECT_EQ(c.share(), 0.75f) << "down to three quarters and no further";
     float last = c.share();
     for (int i = 0; i < 400 && c.share() < 1; ++i) {
         c.frame(8);

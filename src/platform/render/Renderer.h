@@ -59,7 +59,7 @@ class Renderer {
     void shutdown();
 
     /// Draws the 3D views at this share of the window's size, stretched to it (the overlay stays
-    /// sharp): 1 (the default) full size; 0 automatic, between 0.5 and 1 to keep 60 frames a second on a
+    /// sharp): 1 (the default) full size; 0 automatic, between 0.75 and 1 to keep 60 frames a second on a
     /// slow (software) renderer.
     void setResolutionScale(float scale);
     /// The share in use now.

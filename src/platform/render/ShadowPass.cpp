@@ -44,6 +44,11 @@ bool ShadowPass::init(std::string& error) {
         glReadBuffer(GL_NONE);
         ok = ok && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
+    // The next static part's texture exists only while it is drawn.
+    glGenFramebuffers(1, &nextFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, nextFbo_);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     depthTexture(none_, 1);
     const float one = 1;
@@ -53,12 +58,42 @@ bool ShadowPass::init(std::string& error) {
 }
 
 void ShadowPass::release() {
-    GLuint textures[] = {map_, static_, none_};
-    glDeleteTextures(3, textures);
-    GLuint fbos[] = {mapFbo_, staticFbo_};
-    glDeleteFramebuffers(2, fbos);
-    map_ = static_ = none_ = mapFbo_ = staticFbo_ = 0;
-    staticValid_ = on_ = false;
+    GLuint textures[] = {map_, static_, next_, none_};
+    glDeleteTextures(4, textures);
+    GLuint fbos[] = {mapFbo_, staticFbo_, nextFbo_};
+    glDeleteFramebuffers(3, fbos);
+    map_ = static_ = next_ = none_ = mapFbo_ = staticFbo_ = nextFbo_ = 0;
+    staticValid_ = on_ = preparing_ = false;
+}
+
+void ShadowPass::dropNext() {
+    preparing_ = false;
+    if (!next_) return;
+    // Off its framebuffer first, or the texture would outlive its name.
+    glBindFramebuffer(GL_FRAMEBUFFER, nextFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glDeleteTextures(1, &next_);
+    next_ = 0;
+}
+
+ShadowPass::Placement ShadowPass::place(Vec3 centre, Vec3 sunDir) {
+    // One square round what the camera looks at, on whole texels so that edges do not crawl.
+    Placement p;
+    p.centre = centre;
+    const Quat rot = Quat::lookRotation(-sunDir, std::fabs(sunDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
+    const Mat4 lightView = viewMatrix({0, 0, 0}, rot);
+    Vec3 c = lightView.transformPoint(centre);
+    const float texel = 2 * kRadius / float(kSize);
+    c.x = std::floor(c.x / texel) * texel, c.y = std::floor(c.y / texel) * texel;
+    const Mat4 lightProj = Mat4::orthographic(c.x - kRadius, c.x + kRadius, c.y - kRadius, c.y + kRadius,
+                                              -c.z - kDepth, -c.z + kDepth);
+    p.viewProj = lightProj * lightView;
+    Mat4 bias;
+    bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
+    bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
+    p.matrix = bias * p.viewProj;
+    p.area = Frustum::fromMatrix(p.viewProj);
+    return p;
 }
 
 void ShadowPass::render(const View& main, const Environment& env, StaticGeometryPass& city,
@@ -77,38 +112,50 @@ void ShadowPass::render(const View& main, const Environment& env, StaticGeometry
     glPolygonOffset(1.6f, 3.0f);
 
     const Vec3 centre = main.pos + main.forward * (kRadius * 0.5f);
-    const bool recentre = !staticValid_ || distance(centre, centre_) > kRecentre ||
-                          dot(env.sunDir, sun_) < 0.9999f || cityVersion_ != city.version();
+    const float moved = distance(centre, centre_);
+    const bool recentre = !staticValid_ || moved > kRecentre || dot(env.sunDir, sun_) < 0.9999f ||
+                          cityVersion_ != city.version();
+    // Only the faces towards the light are listed, whatever their winding.
+    glDisable(GL_CULL_FACE);
     if (recentre) {
-        // One square round what the camera looks at, on whole texels so that edges do not crawl.
-        centre_ = centre, sun_ = env.sunDir, cityVersion_ = city.version();
-        const Quat rot =
-            Quat::lookRotation(-env.sunDir, std::fabs(env.sunDir.y) > 0.99f ? Vec3::forward() : Vec3::up());
-        const Mat4 lightView = viewMatrix({0, 0, 0}, rot);
-        Vec3 c = lightView.transformPoint(centre);
-        const float texel = 2 * kRadius / float(kSize);
-        c.x = std::floor(c.x / texel) * texel, c.y = std::floor(c.y / texel) * texel;
-        const Mat4 lightProj = Mat4::orthographic(c.x - kRadius, c.x + kRadius, c.y - kRadius, c.y + kRadius,
-                                                  -c.z - kDepth, -c.z + kDepth);
-        viewProj_ = lightProj * lightView;
-        Mat4 bias;
-        bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
-        bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
-        matrix_ = bias * viewProj_;
-        area_ = Frustum::fromMatrix(viewProj_);
-
+        const Placement p = place(centre, env.sunDir);
+        centre_ = p.centre, viewProj_ = p.viewProj, matrix_ = p.matrix, area_ = p.area;
+        sun_ = env.sunDir, cityVersion_ = city.version();
         glBindFramebuffer(GL_FRAMEBUFFER, staticFbo_);
         glViewport(0, 0, kSize, kSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         programs.shadowCity().use();
         glUniformMatrix4fv(programs.shadowCityVP(), 1, GL_FALSE, viewProj_.m);
-        // Only the faces towards the light are listed, whatever their winding.
-        glDisable(GL_CULL_FACE);
         city.drawCasters(area_, env.sunDir, programs, stats);
-        glEnable(GL_CULL_FACE);
         staticValid_ = true;
+        dropNext();
         dirty_[0] = 0, dirty_[1] = 0, dirty_[2] = kSize, dirty_[3] = kSize;
+    } else if (preparing_ || moved > kPrepare) {
+        if (!preparing_) {
+            nextPlace_ = place(centre, env.sunDir);
+            depthTexture(next_, kSize);
+            glBindFramebuffer(GL_FRAMEBUFFER, nextFbo_);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, next_, 0);
+            nextBatch_ = 0;
+            nextBudget_ = std::max<size_t>(city.casterCount(nextPlace_.area) / kSteps, 1);
+            preparing_ = true;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, nextFbo_);
+        glViewport(0, 0, kSize, kSize);
+        if (nextBatch_ == 0) glClear(GL_DEPTH_BUFFER_BIT);
+        programs.shadowCity().use();
+        glUniformMatrix4fv(programs.shadowCityVP(), 1, GL_FALSE, nextPlace_.viewProj.m);
+        nextBatch_ = city.drawCasters(nextPlace_.area, env.sunDir, programs, stats, nextBatch_, nextBudget_);
+        if (nextBatch_ >= city.batchCount()) {
+            std::swap(static_, next_);
+            std::swap(staticFbo_, nextFbo_);
+            centre_ = nextPlace_.centre, viewProj_ = nextPlace_.viewProj, matrix_ = nextPlace_.matrix;
+            area_ = nextPlace_.area;
+            dropNext();
+            dirty_[0] = 0, dirty_[1] = 0, dirty_[2] = kSize, dirty_[3] = kSize;
+        }
     }
+    glEnable(GL_CULL_FACE);
 
     // Put back the static shadows where the moving casters were, then draw them where they are now.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo_);

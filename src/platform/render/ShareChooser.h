@@ -2,7 +2,7 @@
 // The automatic resolution share: from the times between frames, the share of the window's size the 3D
 // views draw at to keep 60 frames a second on a slow (software) renderer. From full size it steps
 // straight to 0.85 (a smaller step would not pay for stretching the views over the window), then in
-// steps of 0.05 down to half size, and up again when the larger share is expected to fit; it goes back
+// steps of 0.05 down to 0.75, and up again when the larger share is expected to fit; it goes back
 // to full size for a while when drawing smaller made frames slower. Decisions are taken on the median
 // of the frames since the last change, so one slow frame moves nothing.
 
@@ -12,7 +12,9 @@ namespace nr::render {
 
 class ShareChooser {
   public:
-    static constexpr float kShares[] = {1.0f, 0.85f, 0.8f, 0.75f, 0.7f, 0.65f, 0.6f, 0.55f, 0.5f};
+    // No lower than 0.75: below it the picture turns coarse, and the stretch over the window, which
+    // costs the same at any share, leaves little of the saving.
+    static constexpr float kShares[] = {1.0f, 0.85f, 0.8f, 0.75f};
     static constexpr double kBudgetMs = 16.7;  // 60 frames a second
     static constexpr int kSettleFrames = 12;   // frames after a change before the next
     static constexpr int kJudgeFrames = 24;    // after the step down from full size, to show it pays

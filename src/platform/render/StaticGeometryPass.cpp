@@ -411,18 +411,21 @@ void StaticGeometryPass::drawAll(WorldPrograms& programs, bool textured, RenderS
     stats.instances += int(instances_.size());
 }
 
-void StaticGeometryPass::drawCasters(const Frustum& light, Vec3 towardsLight, WorldPrograms& programs,
-                                     RenderStats& stats) {
+size_t StaticGeometryPass::drawCasters(const Frustum& light, Vec3 towardsLight, WorldPrograms& programs,
+                                       RenderStats& stats, size_t firstBatch, size_t budget) {
     indices_.clear();
-    for (const Batch& b : batches_) {
+    size_t k = firstBatch, drawn = 0;
+    while (k < batches_.size() && drawn < budget) {
+        const Batch& b = batches_[k++];
         if (b.casters == 0 || !light.intersectsBox(b.min, b.max)) continue;
+        drawn += size_t(b.casters);
         for (uint32_t i = b.first; i < b.first + b.count; ++i) {
             const Instance& in = instances_[i];
             if ((in.traits & kCasts) && light.intersectsBox(in.min, in.max))
                 emit(in, towardsLight, true, indices_);
         }
     }
-    if (indices_.empty()) return;
+    if (indices_.empty()) return k;
     glBindVertexArray(casterVao_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices_.size() * sizeof(uint32_t)), indices_.data(),
                  GL_STREAM_DRAW);
@@ -431,6 +434,14 @@ void StaticGeometryPass::drawCasters(const Frustum& light, Vec3 towardsLight, Wo
     glBindVertexArray(0);
     ++stats.drawCalls;
     stats.triangles += int(indices_.size() / 3);
+    return k;
+}
+
+size_t StaticGeometryPass::casterCount(const Frustum& light) const {
+    size_t n = 0;
+    for (const Batch& b : batches_)
+        if (b.casters > 0 && light.intersectsBox(b.min, b.max)) n += size_t(b.casters);
+    return n;
 }
 
 }  // namespace nr::render

@@ -65,8 +65,13 @@ class StaticGeometryPass {
     void draw(Layer layer, WorldPrograms& programs, RenderStats& stats);
     /// Everything, without culling or shadows; without textures for the city map seen from above.
     void drawAll(WorldPrograms& programs, bool textured, RenderStats& stats);
-    /// The shadow casters inside `light`, of boxes the faces towards the light (`towardsLight`).
-    void drawCasters(const Frustum& light, Vec3 towardsLight, WorldPrograms& programs, RenderStats& stats);
+    /// The shadow casters inside `light`, of boxes the faces towards the light (`towardsLight`): the
+    /// blocks from `firstBatch` on, stopping after the one that brings the casters drawn to `budget`.
+    /// Returns the first block left (batchCount() when all are drawn).
+    size_t drawCasters(const Frustum& light, Vec3 towardsLight, WorldPrograms& programs, RenderStats& stats,
+                       size_t firstBatch = 0, size_t budget = size_t(-1));
+    /// The static shadow casters in the blocks that reach into `light`.
+    size_t casterCount(const Frustum& light) const;
 
     /// The occlusion picture of the last perspective cull (for looking at it).
     const OcclusionBuffer& occlusion() const { return occlusion_; }

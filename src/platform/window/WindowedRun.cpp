@@ -140,7 +140,7 @@ int play(const WindowOptions& o, const std::function<int()>& headlessDemo) {
         });
     ImGuiGuiBackend* gui = imgui.get();
     renderer.setGuiDrawnElsewhere(gui->initGl());
-    // Automatic, the 3D views shrink and grow between half and full size to keep 60 frames a second on a
+    // Automatic, the 3D views shrink and grow between 0.75 and full size to keep 60 frames a second on a
     // slow (software) renderer; the overlay and the GUI stay sharp.
     engine.application().setDisplayHook([&renderer, &window](const DisplayOptions& d) {
         renderer.setResolutionScale(d.resolutionShare);
