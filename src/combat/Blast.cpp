@@ -7,14 +7,14 @@
 
 namespace nr {
 
-void blast(Vec3 centre, const BlastSpec& spec, SceneObject* killer) {
-    for (Collider* c : Physics::overlapSphere(centre, spec.radius)) {
+void blast(Vec3 centre, const BlastSpec& kind, SceneObject* killer) {
+    for (Collider* c : Physics::overlapSphere(centre, kind.radius)) {
         // An earlier hit of this blast may have wrecked (switched off) this collider's object.
         if (c->destroyed()) continue;
         if (DamageManager123* receiver = DamageManager123::of(c->object()))
-            receiver->applyDamage(spec.damage, killer);
+            receiver->applyDamage(kind.damage, killer);
         if (Rigidbody* body = c->attachedRigidbody(); body && body->running())
-            body->addExplosionForce(spec.force, centre, spec.radius, spec.upwardModifier);
+            body->addExplosionForce(kind.force, centre, kind.radius, kind.upwardModifier);
     }
 }
 

@@ -19,6 +19,6 @@ struct BlastSpec {
 };
 
 /// Damages and pushes what the blast reaches; `killer` is told to the receivers that die of it.
-void blast(Vec3 centre, const BlastSpec& spec, SceneObject* killer);
+void blast(Vec3 centre, const BlastSpec& kind, SceneObject* killer);
 
 }  // namespace nr
