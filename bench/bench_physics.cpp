@@ -135,6 +135,7 @@ void BM_PhysicsProjectB(benchmark::State& state) {
     Engine engine(EngineOptions{});
     Scene& scene = engine.scene();
     auto* world = static_cast<physics::BulletWorld*>(scene.physics());
+    world->reserveContacts(8192);  // the settled pile steps without a heap allocation
     world->setGravity({0, -BulletProjectB::kGravity, 0});
 
     SceneObject* ground = scene.createObject("Floor");

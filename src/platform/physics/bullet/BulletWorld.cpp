@@ -9,6 +9,7 @@
 #include "platform/scene/Gone.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
+#include "platform/services/Console.h"
 
 namespace nr {
 
@@ -83,7 +84,7 @@ void BulletWorld::forget(const Gone& gone) {
 
 btDiscreteDynamicsWorld& BulletWorld::dynamics() {
     if (!core_) {
-        core_ = std::make_unique<Core>(this);
+        core_ = std::make_unique<Core>(this, contactRoom_);
         core_->dispatcher.setNearCallback(&BulletWorld::nearCallback);
         core_->world.setGravity(toBt(gravity_));
         // Sleeping and static objects do not move: their bounds need no refresh each step.
@@ -103,6 +104,15 @@ BulletWorld* BulletWorld::of(const SceneObject* o) {
 BulletWorld* BulletWorld::active() {
     if (!Engine::exists()) return nullptr;
     return dynamic_cast<BulletWorld*>(Engine::current().scene().physics());
+}
+
+void BulletWorld::reserveContacts(int manifolds) {
+    if (core_) {
+        logWarning("physics: room for {} contacts asked for after the world was made; it keeps its own",
+                   manifolds);
+        return;
+    }
+    contactRoom_ = std::max(manifolds, 1);
 }
 
 void BulletWorld::setGravity(Vec3 g) {

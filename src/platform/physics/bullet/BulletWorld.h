@@ -95,6 +95,9 @@ class BulletWorld final : public PhysicsWorld {
     bool isIgnored(const Collider* a, const Collider* b) const;
     Vec3 gravity() const { return gravity_; }
     void setGravity(Vec3 g);
+    /// Contacts the world keeps room for before it falls back on the heap; only before its first use. A
+    /// game scene needs a few hundred; a pile of a thousand boxes holds over four thousand.
+    void reserveContacts(int manifolds);
 
     /// The Bullet world, created on first use.
     btDiscreteDynamicsWorld& dynamics();
@@ -178,6 +181,7 @@ class BulletWorld final : public PhysicsWorld {
     std::unique_ptr<Core> core_;
     ShapeCache shapes_;
     Vec3 gravity_{0, -9.81f, 0};
+    int contactRoom_ = 1024;
     struct Pending {
         ColliderState* collider;
         BodyState* body;

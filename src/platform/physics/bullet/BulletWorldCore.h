@@ -29,12 +29,12 @@ struct WorldDispatcher final : btCollisionDispatcher {
     BulletWorld* owner;
 };
 
-inline btDefaultCollisionConstructionInfo worldConstructionInfo() {
+inline btDefaultCollisionConstructionInfo worldConstructionInfo(int manifolds) {
     btDefaultCollisionConstructionInfo info;
-    // A settled pile of a thousand boxes holds over four thousand contact manifolds; pools that fit them
-    // (about 9 MB, taken when a scene first uses physics) keep the steady state free of heap allocations.
-    info.m_defaultMaxPersistentManifoldPoolSize = 8192;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 8192;
+    // Bullet writes through the whole of both pools when it makes them (about 1.1 KB of memory a
+    // manifold), so they are sized for what the world will hold; past that it takes from the heap.
+    info.m_defaultMaxPersistentManifoldPoolSize = manifolds;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = manifolds;
     return info;
 }
 
@@ -65,8 +65,8 @@ struct WorldSolver final : btSequentialImpulseConstraintSolver {
 };
 
 struct BulletWorld::Core {
-    explicit Core(BulletWorld* owner)
-        : config(worldConstructionInfo()),
+    Core(BulletWorld* owner, int manifolds)
+        : config(worldConstructionInfo(manifolds)),
           dispatcher(&config, owner),
           world(&dispatcher, &broadphase, &solver, &config) {}
     btDefaultCollisionConfiguration config;
