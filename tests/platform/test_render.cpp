@@ -311,16 +311,29 @@ TEST(RenderShare, FromFullSizeOneLongStepDownAndBackWhenDrawingSmallerIsSlower) 
     EXPECT_EQ(c.share(), 1.0f);
     for (int i = 0; i < ShareChooser::kSettleFrames; ++i) c.frame(20);
     EXPECT_EQ(c.share(), 0.85f) << "tried again after a while";
-    // No slower, though no faster either: it stays, and goes on down.
-    for (int i = 0; i < ShareChooser::kJudgeFrames + ShareChooser::kSettleFrames; ++i) c.frame(20);
-    EXPECT_LT(c.share(), 0.85f);
+    // No slower, but no faster either: a blurrier picture for nothing, so back to full size.
+    for (int i = 0; i < ShareChooser::kJudgeFrames; ++i) c.frame(20);
+    EXPECT_EQ(c.share(), 1.0f);
+}
+
+TEST(RenderShare, EveryStepDownHasToPayAndOneThatDoesNotGoesBackOneStep) {
+    ShareChooser c;
+    for (int i = 0; i < ShareChooser::kSettleFrames; ++i) c.frame(30);
+    ASSERT_EQ(c.share(), 0.85f);
+    for (int i = 0; i < ShareChooser::kJudgeFrames; ++i) c.frame(25);
+    ASSERT_EQ(c.share(), 0.85f) << "faster: kept";
+    for (int i = 0; i < ShareChooser::kSettleFrames && c.share() == 0.85f; ++i) c.frame(25);
+    ASSERT_EQ(c.share(), 0.8f) << "still too slow: down again";
+    for (int i = 0; i < ShareChooser::kJudgeFrames; ++i) c.frame(25);
+    EXPECT_EQ(c.share(), 0.85f) << "that step saved nothing: back to the share above, not to full size";
+    for (int i = 0; i < ShareChooser::kHoldFrames - 1; ++i) c.frame(25);
+    EXPECT_EQ(c.share(), 0.85f) << "and held there a while";
 }
 
 TEST(RenderShare, DownWhileFramesAreSlowUpWhenThereIsRoomAndSlowFramesAloneMoveNothing) {
     ShareChooser c;
-    for (int i = 0; i < ShareChooser::kSettleFrames; ++i) c.frame(30);
-    ASSERT_EQ(c.share(), 0.85f);
-    for (int i = 0; i < 400; ++i) c.frame(25);  // faster than at full size, still too slow
+    // A renderer bound by its pixels: each step down saves time, never enough.
+    for (int i = 0; i < 400; ++i) c.frame(6 + 24 * c.share() * c.share());
     EXPECT_EQ(c.share(), 0.75f) << "down to three quarters and no further";
     float last = c.share();
     for (int i = 0; i < 400 && c.share() < 1; ++i) {

@@ -13,7 +13,7 @@ void ShareChooser::reset() {
     rung_ = 0;
     recent_.clear();
     sinceChange_ = hold_ = 0;
-    fullMs_ = 0;
+    beforeMs_ = 0;
 }
 
 double ShareChooser::median() const {
@@ -35,19 +35,17 @@ float ShareChooser::frame(double ms) {
     ++sinceChange_;
     if (hold_ > 0) --hold_;
     const double now = median();
-    if (rung_ == 1 && fullMs_ > 0) {
-        // Just down from full size: given its frames, it must not have made them slower (the stretch
-        // costing more than the pixels it saves).
+    if (beforeMs_ > 0) {
+        // Just down a step: given its frames, it must have made them faster.
         if (sinceChange_ == kJudgeFrames) {
-            if (now > fullMs_ + 0.5) {
-                step(0);
+            if (now > beforeMs_ - kGainMs) {
+                step(rung_ - 1);
                 hold_ = kHoldFrames;
             }
-            fullMs_ = 0;
+            beforeMs_ = 0;
         }
-    } else if (sinceChange_ >= kSettleFrames && now > kBudgetMs + 0.3 && rung_ + 1 < kRungs &&
-               !(rung_ == 0 && hold_ > 0)) {
-        if (rung_ == 0) fullMs_ = now;
+    } else if (sinceChange_ >= kSettleFrames && now > kBudgetMs + 0.3 && rung_ + 1 < kRungs && hold_ == 0) {
+        beforeMs_ = now;
         step(rung_ + 1);
     } else if (sinceChange_ >= kSettleFrames && rung_ > 0) {
         // Up when the larger share is expected to fit, the pixels growing with the share's square.

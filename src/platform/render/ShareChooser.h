@@ -2,9 +2,11 @@
 // The automatic resolution share: from the times between frames, the share of the window's size the 3D
 // views draw at to keep 60 frames a second on a slow (software) renderer. From full size it steps
 // straight to 0.85 (a smaller step would not pay for stretching the views over the window), then in
-// steps of 0.05 down to 0.75, and up again when the larger share is expected to fit; it goes back
-// to full size for a while when drawing smaller made frames slower. Decisions are taken on the median
-// of the frames since the last change, so one slow frame moves nothing.
+// steps of 0.05 down to 0.75, and up again when the larger share is expected to fit. Every step down
+// has to pay: when drawing smaller did not make frames faster (where the stretch has to wait for the
+// picture, as on a software renderer, it can make them slower), it goes back up and stays there a
+// while. Decisions are taken on the median of the frames since the last change, so one slow frame
+// moves nothing.
 
 #include <vector>
 
@@ -17,8 +19,9 @@ class ShareChooser {
     static constexpr float kShares[] = {1.0f, 0.85f, 0.8f, 0.75f};
     static constexpr double kBudgetMs = 16.7;  // 60 frames a second
     static constexpr int kSettleFrames = 12;   // frames after a change before the next
-    static constexpr int kJudgeFrames = 24;    // after the step down from full size, to show it pays
-    static constexpr int kHoldFrames = 600;    // at full size after drawing smaller was slower
+    static constexpr int kJudgeFrames = 24;    // after a step down, to show it pays
+    static constexpr double kGainMs = 0.5;     // what a step down has to save to be kept
+    static constexpr int kHoldFrames = 600;    // at the larger share after a step down did not pay
 
     /// Takes the time of one more frame; returns the share for the next.
     float frame(double ms);
@@ -32,8 +35,8 @@ class ShareChooser {
     int rung_ = 0;
     std::vector<double> recent_;  // frame times since the last change, at most kJudgeFrames
     int sinceChange_ = 0;
-    double fullMs_ = 0;  // at full size, just before the step down being judged
-    int hold_ = 0;       // frames left to stay at full size
+    double beforeMs_ = 0;  // at the larger share, just before the step down being judged
+    int hold_ = 0;         // frames left with no step down from the share held
 };
 
 }  // namespace nr::render
